@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace vantorix {
+
+// The user's data: $XDG_DATA_HOME/Vantorix/ (default ~/.local/share/Vantorix/),
+// created when missing.
+std::filesystem::path UserDataFolder();
+
+// The user's settings: $XDG_CONFIG_HOME/Vantorix/ (default ~/.config/Vantorix/),
+// created when missing.
+std::filesystem::path UserConfigFolder();
+
+// The read-only default data: DefaultData/ beside the executable, else the
+// installed share/vantorix/DefaultData/.
+std::filesystem::path DefaultDataFolder();
+
+// The folder that holds the running executable.
+std::filesystem::path ExecutableFolder();
+
+// True for a plain file name taken from a document or a device: not empty,
+// no path separator, not "." or "..", no control characters, bounded length.
+bool IsPlainFileName(std::string_view name);
+
+} // namespace vantorix

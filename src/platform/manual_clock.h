@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "dispatcher.h"
+#include "timer_queue.h"
+#include "timer_service.h"
+
+namespace vantorix {
+
+// A dispatcher and timer service driven by the test: the thread that built it
+// is the "UI thread"; time moves only in advance(); tasks that workers send or
+// post run when the test calls runPending() (or advance()).
+class ManualClock final : public Dispatcher, public TimerService {
+public:
+    ManualClock();
+
+    void send(Task task) override;
+    void post(Task task) override;
+
+    TimerId startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback) override;
+    void cancelTimer(TimerId id) override;
+    std::chrono::milliseconds now() const override;
+
+    // Runs queued tasks until none is left; returns how many ran.
+    int runPending();
+
+    // Moves time forward, firing every timer that falls due, in order, with
+    // queued tasks run before each timer and at the end.
+    void advance(std::chrono::milliseconds step);
+
+    // Runs tasks as they come until the predicate holds or the real-time
+    // bound passes; for waiting on a worker without sleeping blindly.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds bound = std::chrono::milliseconds(5000));
+
+    bool hasTimers() const;
+
+private:
+    struct Queued {
+        Task task;
+        std::shared_ptr<bool> finished; // set for send(), null for post()
+    };
+    bool runOne();
+
+    std::thread::id m_uiThread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Queued> m_tasks;
+    TimerQueue m_timers;
+    std::chrono::milliseconds m_now{0};
+};
+
+} // namespace vantorix

@@ -1,0 +1,51 @@
+#include "timer_queue.h"
+
+namespace vantorix {
+
+TimerId TimerQueue::add(std::chrono::milliseconds due, std::chrono::milliseconds period, TimerRepeat repeat,
+                        TimerService::Callback callback)
+{
+    const TimerId id = ++m_lastId;
+    const Key key{due, ++m_sequence};
+    m_byDue.emplace(key, Entry{id, period, repeat, std::move(callback)});
+    m_keyOf.emplace(id, key);
+    return id;
+}
+
+void TimerQueue::remove(TimerId id)
+{
+    auto found = m_keyOf.find(id);
+    if (found == m_keyOf.end())
+        return;
+    m_byDue.erase(found->second);
+    m_keyOf.erase(found);
+}
+
+std::optional<std::chrono::milliseconds> TimerQueue::nextDue() const
+{
+    if (m_byDue.empty())
+        return std::nullopt;
+    return m_byDue.begin()->first.first;
+}
+
+std::optional<TimerService::Callback> TimerQueue::takeDue(std::chrono::milliseconds now)
+{
+    if (m_byDue.empty() || m_byDue.begin()->first.first > now)
+        return std::nullopt;
+    auto node = m_byDue.extract(m_byDue.begin());
+    Entry& entry = node.mapped();
+    if (entry.repeat == TimerRepeat::Once) {
+        m_keyOf.erase(entry.id);
+        return std::move(entry.callback);
+    }
+    // A zero period would fire forever within one instant.
+    const auto period = std::max(entry.period, std::chrono::milliseconds(1));
+    const Key next{node.key().first + period, ++m_sequence};
+    TimerService::Callback callback = entry.callback;
+    m_keyOf[entry.id] = next;
+    node.key() = next;
+    m_byDue.insert(std::move(node));
+    return callback;
+}
+
+} // namespace vantorix

@@ -1,0 +1,68 @@
+#include "worker.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace vantorix {
+
+// Shared with the thread so that a detached thread never touches a dead Worker.
+struct Worker::State {
+    StopEvent stop;
+    std::mutex mutex;
+    std::condition_variable endedChanged;
+    bool ended = false;
+};
+
+Worker::~Worker()
+{
+    stop();
+}
+
+void Worker::start(Body body)
+{
+    stop();
+    auto state = std::make_shared<State>();
+    m_state = state;
+    m_thread = std::thread([state, body = std::move(body)] {
+        body(state->stop);
+        {
+            std::lock_guard lock(state->mutex);
+            state->ended = true;
+        }
+        state->endedChanged.notify_all();
+    });
+}
+
+Worker::StopResult Worker::stop(std::chrono::milliseconds bound)
+{
+    if (!m_state)
+        return StopResult::NotRunning;
+    auto state = std::move(m_state);
+    state->stop.set();
+    bool ended;
+    {
+        std::unique_lock lock(state->mutex);
+        ended = state->endedChanged.wait_for(lock, bound, [&] { return state->ended; });
+    }
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        // A body that stops its own worker cannot join itself.
+        m_thread.detach();
+        return StopResult::Ended;
+    }
+    if (ended) {
+        m_thread.join();
+        return StopResult::Ended;
+    }
+    m_thread.detach();
+    return StopResult::TimedOut;
+}
+
+bool Worker::running() const
+{
+    if (!m_state)
+        return false;
+    std::lock_guard lock(m_state->mutex);
+    return !m_state->ended;
+}
+
+} // namespace vantorix
