@@ -57,6 +57,12 @@ Worker::StopResult Worker::stop(std::chrono::milliseconds bound)
     return StopResult::TimedOut;
 }
 
+void Worker::requestStop()
+{
+    if (m_state)
+        m_state->stop.set();
+}
+
 bool Worker::running() const
 {
     if (!m_state)

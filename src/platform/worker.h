@@ -35,6 +35,10 @@ public:
     // Threads cannot be killed, so one that overruns is detached.
     StopResult stop(std::chrono::milliseconds bound = kDefaultBound);
 
+    // Signals the stop event without waiting, for a body that must also be
+    // woken from its I/O before stop() waits for it.
+    void requestStop();
+
     bool running() const;
 
     static constexpr std::chrono::milliseconds kDefaultBound{1000};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace vantorix {
+
+// The image set and name text of a device list item, chosen by kind and variant.
+struct DeviceIcon {
+    std::string setName;  // e.g. "kb_device"
+    std::string nameTextKey; // e.g. "kb_device_name_text"
+
+    // "common/device_ico/<set>_normal.png" and its three siblings.
+    std::string normalImage() const;
+    std::string selectedImage() const;
+    std::string synchroNormalImage() const;
+    std::string synchroSelectedImage() const;
+};
+
+DeviceIcon DeviceIconFor(int kind, int variant);
+
+} // namespace vantorix

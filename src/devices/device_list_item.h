@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "devices/device_icon.h"
+#include "devices/power_display.h"
+#include "platform/timer_service.h"
+
+namespace vantorix {
+
+class CQuillonUSBDevice;
+
+// Timers of a device list item, by the numbers the device manager uses.
+enum class ItemTimer {
+    PushFrame = 1000,   // live LED frame
+    DeviceReady = 1001, // first read after attach; link confirmation
+    ReadBack = 1002,    // the device changed its settings itself
+    PowerStatus = 1005,
+    LinkWatch = 1007,
+    LinkTry = 1010,     // one of the link tries after moving to the receiver
+};
+
+// The device list's entry for one device object, with its power item.
+struct DeviceListItem {
+    CQuillonUSBDevice* device = nullptr;
+    int kind = 0;
+    int variant = 0;
+    bool shown = false;
+    bool selected = false;       // its option button ("device_select")
+    bool synchroChecked = false; // "synchro_device_select"
+    int retryCounter = 0;
+    DeviceIcon icon;
+    std::string nameText;        // the option row's kind name
+    int pageIndex = 0;           // its page in "device_switch"
+    int powerItemIndex = 0;      // its power item in "device_power_switch"
+    PowerDisplay power;
+    bool hasPowerStatus = false;
+    std::map<ItemTimer, TimerId> timers;
+};
+
+} // namespace vantorix

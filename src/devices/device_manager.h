@@ -1,0 +1,156 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "devicelink/device_catalogue.h"
+#include "devicelink/hid_device.h"
+#include "devices/device_list_item.h"
+#include "devices/device_observer.h"
+#include "devices/quillon_usb_device.h"
+#include "platform/dispatcher.h"
+#include "platform/timer_service.h"
+#include "platform/worker.h"
+
+namespace vantorix {
+
+class HandOff;
+
+// What the main window (or the command line) sees of the device list.
+// Calls arrive on the UI thread.
+class DeviceListObserver : public DeviceObserver {
+public:
+    // A device object and its list item were created (hidden).
+    virtual void deviceCreated(int item) {}
+    // Shown, selected, synchronisation box or power display of an item changed.
+    virtual void itemChanged(int item) {}
+    // The hint, the selected pages or the set of shown items changed.
+    virtual void listChanged() {}
+    // The selected device went away: close pop-up windows and forget it.
+    virtual void currentDeviceLost(int item) {}
+    // The first discovery pass is over, or a device arrived: restore the
+    // window, refresh the hint and bring the window to the front.
+    virtual void activationRequested() {}
+};
+
+struct DeviceManagerOptions {
+    std::filesystem::path userDataFolder;
+    CommandTimings timings{};
+    std::chrono::milliseconds discoveryInterval{100};
+    std::chrono::milliseconds linkTryPause{50};
+};
+
+// Finds the supported devices as they come and go, binds each interface to
+// the device object of its physical device, keeps the device list in step,
+// and moves keyboards and mice between cable and receiver. Everything but
+// the discovery thread runs on the UI thread.
+class DeviceManager : public DeviceObserver {
+public:
+    static constexpr int kSlotCount = static_cast<int>(DeviceCatalogue::kMatchRowCount);
+    static constexpr int kLinkTries = 26;
+    static constexpr int kRetryWrap = 20;
+
+    DeviceManager(HidBackend& backend, Dispatcher& dispatcher, TimerService& timers, DeviceManagerOptions options);
+    ~DeviceManager() override;
+
+    void setListObserver(DeviceListObserver* observer) { m_listObserver = observer; }
+
+    // Copies the match rows into the slots, creates the initial devices and
+    // starts the discovery thread.
+    void Start();
+    // Stops the discovery thread and every item timer (bounded waits).
+    void Stop();
+
+    // The device of the first shown item whose option button is selected.
+    CQuillonUSBDevice* CurrentDevice() const;
+    void ShowDeviceItem(int index, bool shown, bool select);
+    void HideDeviceItem(int index);
+    // Show or hide a device's item at its own request (lParam 1 / 0).
+    void SetItemVisible(int index, bool visible);
+    // The user picks an item in the list.
+    void SelectItem(int index);
+    // The user ticks or clears an item's synchronisation box.
+    void SetSynchroChecked(int index, bool checked);
+    // Keyboards and mice stop reading their status while the window is hidden.
+    void SuppressStatusPolling(bool suppressed);
+
+    // Creates the device object and list item for match row `matchRow`; false
+    // when no option row fits (a receiver product, for example).
+    bool CreateDevice(int matchRow, int variant);
+
+    const std::vector<DeviceListItem>& items() const { return m_items; }
+    int itemOf(const CQuillonUSBDevice* device) const;
+    bool noDeviceHintVisible() const { return m_hintVisible; }
+    int devicePage() const { return m_devicePage; }
+    int powerPage() const { return m_powerPage; }
+    bool powerContainerVisible() const { return m_powerContainerVisible; }
+    // Slot records, for tests and diagnostics (the UI thread only).
+    std::array<DeviceIdentity, kSlotCount> slots() const;
+
+    // Interface arrival and removal, run on the UI thread (the discovery
+    // thread sends them).
+    void OnInterfaceArrived(int slot);
+    void OnInterfaceRemoved(int slot);
+
+    // DeviceObserver: what the devices report.
+    void powerStatusChanged(CQuillonUSBDevice& device, const PowerStatusBytes& status) override;
+    void itemVisibilityRequested(CQuillonUSBDevice& device, bool shown) override;
+    void readBackRequested(CQuillonUSBDevice& device, int delayMs) override;
+    void deviceMessage(CQuillonUSBDevice& device, DeviceMessage message, int param) override;
+    void refreshRequested(CQuillonUSBDevice& device) override;
+
+private:
+    void discoveryLoop(const StopEvent& stop);
+    bool discoveryPass(HidDevice& probe, HandOff& handOff, const StopEvent& stop, bool firstPass);
+    void checkPresentSlots(HandOff& handOff, const StopEvent& stop);
+
+    // The identity under which a slot's device object is known.
+    DeviceIdentity ownerIdentity(int slot) const;
+    bool otherConnectionPresent(int slot) const;
+    CQuillonUSBDevice* findDevice(const DeviceIdentity& identity) const;
+    int deviceItemFor(int slot) const;
+    void attachCommandSlot(int slot);
+    void attachEventSlot(int slot);
+    void detachCommandSlot(int slot);
+    void detachEventSlot(int slot);
+    void SwitchConnection(int slot);
+    void tryWirelessLink(int item, int triesLeft);
+    std::unique_ptr<CQuillonUSBDevice> makeDevice(DeviceKind kind, const DeviceXmlRow& page);
+
+    void armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay);
+    void cancelItemTimer(int item, ItemTimer timer);
+    void cancelItemTimers(int item);
+    void onItemTimer(int item, ItemTimer timer);
+    void onDeviceReadyTimer(int item);
+    void onPushFrameTimer(int item);
+    void onLinkWatchTimer(int item);
+
+    int shownCount() const;
+    void emitItemChanged(int item);
+    void emitListChanged();
+
+    HidBackend& m_backend;
+    Dispatcher& m_dispatcher;
+    TimerService& m_timers;
+    DeviceManagerOptions m_options;
+    DeviceListObserver* m_listObserver = nullptr;
+
+    mutable std::mutex m_slotMutex; // the discovery thread writes present flags and paths
+    std::array<DeviceIdentity, kSlotCount> m_slots{};
+
+    std::vector<std::unique_ptr<CQuillonUSBDevice>> m_devices; // creation order
+    std::vector<DeviceListItem> m_items;                       // same order
+    bool m_hintVisible = true;
+    int m_devicePage = 0;
+    int m_powerPage = 0;
+    bool m_powerContainerVisible = false;
+
+    Worker m_discovery;
+    bool m_started = false;
+};
+
+} // namespace vantorix

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vantorix {
+
+// The 6 status bytes a device reports: battery, power state, link and phone.
+using PowerStatusBytes = std::array<std::uint8_t, 6>;
+
+// What a device's power item shows for a set of status bytes.
+struct PowerDisplay {
+    bool layoutVisible = false;     // "device_power_Layout": wireless-capable devices only
+    int progressValue = 100;        // "device_Power_progress": 100 minus the charge
+    std::string valueText;          // "device_power_value", e.g. "85%"
+    std::string statusImage;        // "device_power_status"
+    bool wirelessLogoVisible = false; // "device_wuxian_logo"
+    std::string phoneTextKey;       // "device_phone_type" text (mouse pads only)
+    std::string phoneImage;         // "device_phone_type" image (mouse pads only)
+};
+
+// Status byte positions.
+constexpr int kStatusBattery = 0;
+constexpr int kStatusPowerState = 1;
+constexpr int kStatusOnReceiver = 3;
+constexpr int kStatusExtra = 4;
+constexpr int kStatusPhone = 5;
+
+PowerDisplay MakePowerDisplay(const PowerStatusBytes& status, bool wirelessCapable, bool isMousePad);
+
+// Readable names for the command line and debug output.
+const char* PowerStateName(std::uint8_t state);
+const char* PhoneTypeName(std::uint8_t phone);
+
+} // namespace vantorix

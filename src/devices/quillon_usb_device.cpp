@@ -1,0 +1,303 @@
+#include "quillon_usb_device.h"
+
+#include "devices/worker_stop_log.h"
+#include "platform/debug_line.h"
+
+namespace vantorix {
+namespace {
+
+constexpr std::uint16_t kEventSettingsChanged = 0x0401; // the device changed its settings itself
+constexpr std::chrono::milliseconds kEventStopBound{500};
+constexpr std::chrono::milliseconds kLightOnlyEventStopBound{1000};
+constexpr std::chrono::milliseconds kLightingStopBound{1000};
+constexpr std::chrono::milliseconds kClosedChannelIdle{100};
+// While the synchronised lighting drives the LEDs this thread has nothing to
+// do; it looks again this often.
+constexpr std::chrono::milliseconds kSynchronisedIdle{50};
+constexpr std::size_t kStatusByteCount = 6;
+
+// The mouse pad and the headset answer more slowly and name their threads apart.
+bool isLightOnlyKind(DeviceKind kind)
+{
+    return kind == DeviceKind::MousePad || kind == DeviceKind::Headset;
+}
+
+// Steps that fell due while the thread slept are caught up, but a long stall
+// (a suspended machine) is not replayed in full.
+constexpr int kMaxCatchUpRuns = 8;
+constexpr int kMaxPassesPerWake = 1000;
+
+std::chrono::milliseconds steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+} // namespace
+
+CQuillonUSBDevice::CQuillonUSBDevice(DeviceServices services, DeviceKind kind)
+    : m_services(services),
+      m_channel(services.backend, services.timings),
+      m_events(services.backend, [this](std::uint16_t code) { HandleEventCode(code); },
+               isLightOnlyKind(kind) ? kLightOnlyEventStopBound : kEventStopBound,
+               isLightOnlyKind(kind) ? "MS设备同步线程设定退出" : "MS 设备同步线程设定退出"),
+      m_kind(kind),
+      m_readBackDelayMs(isLightOnlyKind(kind) ? 500 : 50)
+{
+}
+
+CQuillonUSBDevice::~CQuillonUSBDevice()
+{
+    StopLightingThread();
+    m_events.detach(Link::Cable);
+    m_events.detach(Link::Receiver);
+    m_channel.setOpen(false);
+}
+
+void CQuillonUSBDevice::setKeyCount(int count)
+{
+    m_keyCount = std::max(count, 0);
+}
+
+void CQuillonUSBDevice::setLedCount(int count)
+{
+    std::lock_guard lock(m_lightingLock);
+    m_leds.setCount(count);
+    m_ledRecords.assign(m_leds.count(), LightListEntry{});
+}
+
+void CQuillonUSBDevice::setIdentity(const DeviceIdentity& identity)
+{
+    m_identity = identity;
+    m_kind = identity.kind;
+    m_role = identity.role;
+}
+
+void CQuillonUSBDevice::setStatusPollSuppressed(bool suppressed)
+{
+    m_statusPollSuppressed.store(suppressed && m_wirelessCapable);
+}
+
+void CQuillonUSBDevice::setSeveralDevicesShown(bool several)
+{
+    if (!several)
+        m_channel.setSynchronisedLighting(false);
+}
+
+PowerStatusBytes CQuillonUSBDevice::lastPowerStatus() const
+{
+    std::lock_guard lock(m_statusMutex);
+    return m_powerStatus;
+}
+
+EffectSetting CQuillonUSBDevice::effectSetting() const
+{
+    return {m_lightSetting.light, m_lightSetting.speed, m_lightSetting.fx, m_lightSetting.multiColor != 0,
+            {m_lightSetting.red, m_lightSetting.green, m_lightSetting.blue}};
+}
+
+void CQuillonUSBDevice::EffectBreathing() { m_effects.EffectBreathing(effectSetting(), m_leds); }
+void CQuillonUSBDevice::EffectBreathingFourColours() { m_effects.EffectBreathingFourColours(effectSetting(), m_leds); }
+void CQuillonUSBDevice::EffectStatic() { m_effects.EffectStatic(effectSetting(), m_leds); }
+void CQuillonUSBDevice::EffectSpectrum() { m_effects.EffectSpectrum(effectSetting(), m_leds); }
+void CQuillonUSBDevice::EffectBlink() { m_effects.EffectBlink(effectSetting(), steadyNow(), m_leds); }
+void CQuillonUSBDevice::EffectBlinkFourColours()
+{
+    m_effects.EffectBlinkFourColours(effectSetting(), steadyNow(), m_leds);
+}
+void CQuillonUSBDevice::EffectOff() { m_effects.EffectOff(m_leds); }
+
+LedFrame CQuillonUSBDevice::BuildFrame(std::size_t* length) const
+{
+    LedFrame frame{};
+    const std::size_t bytes = buildLedFrame(m_leds, frame);
+    if (length)
+        *length = bytes;
+    return frame;
+}
+
+int CQuillonUSBDevice::PushLedFrame()
+{
+    if (!softwareLighting())
+        return CommandResult::Ok;
+    std::size_t length = 0;
+    const LedFrame frame = BuildFrame(&length);
+    if (onReceiver())
+        return CommandResult::Ok;
+    return m_channel.StreamLighting(std::span(frame).first(length));
+}
+
+void CQuillonUSBDevice::RefreshPage()
+{
+    notifyNow([this](DeviceObserver& o) { o.refreshRequested(*this); });
+}
+
+void CQuillonUSBDevice::SetLedMap(std::vector<std::uint8_t> map)
+{
+    std::lock_guard lock(m_lightingLock);
+    m_ledMap = std::move(map);
+}
+
+void CQuillonUSBDevice::UpdateTip(int page)
+{
+    m_functionPage = page;
+    notifyNow([this](DeviceObserver& o) { o.refreshRequested(*this); });
+}
+
+void CQuillonUSBDevice::SetLightSetting(const LightSetting& setting)
+{
+    {
+        std::lock_guard lock(m_lightingLock);
+        m_lightSetting = setting;
+    }
+    wakeLightingThread();
+}
+
+bool CQuillonUSBDevice::AttachEventInterface(Link link, const std::string& path)
+{
+    return m_events.attach(link, path);
+}
+
+void CQuillonUSBDevice::DetachEventInterface(Link link)
+{
+    m_events.detach(link);
+}
+
+void CQuillonUSBDevice::HandleEventCode(std::uint16_t code)
+{
+    if (code != kEventSettingsChanged)
+        return;
+    debugLine("接收到自动添加设备的同步信息要求");
+    const int delay = m_readBackDelayMs;
+    notify([this, delay](DeviceObserver& o) { o.readBackRequested(*this, delay); });
+}
+
+bool CQuillonUSBDevice::ReadStatusBytes(bool checkLink)
+{
+    if (!m_channel.isOpen())
+        return false;
+    if (checkLink && !m_channel.QueryWirelessLink())
+        return false;
+    PowerStatusBytes status{};
+    if (m_channel.ReadStatus(status, 0) != CommandResult::Ok)
+        return false;
+    status[kStatusOnReceiver] = m_channel.usesReceiver() ? 1 : 0;
+    publishPowerStatus(status);
+    return true;
+}
+
+void CQuillonUSBDevice::ReadPowerStatusOverLink()
+{
+    if (!m_channel.isOpen() || statusPollSuppressed())
+        return;
+    ReadStatusBytes(true);
+}
+
+bool CQuillonUSBDevice::IsLinkedThroughReceiver()
+{
+    return m_channel.isOpen() && onReceiver() && m_channel.QueryWirelessLink();
+}
+
+void CQuillonUSBDevice::ReadPowerStatusAndReport()
+{
+    if (!m_channel.isOpen() || !ReadStatusBytes(false))
+        return;
+    const int extra = lastPowerStatus()[kStatusExtra];
+    notify([this, extra](DeviceObserver& o) { o.deviceMessage(*this, DeviceMessage::PowerStatusRead, extra); });
+}
+
+void CQuillonUSBDevice::publishPowerStatus(const PowerStatusBytes& status)
+{
+    {
+        std::lock_guard lock(m_statusMutex);
+        m_powerStatus = status;
+    }
+    m_hasPowerStatus.store(true);
+    notify([this, status](DeviceObserver& o) { o.powerStatusChanged(*this, status); });
+}
+
+void CQuillonUSBDevice::RunLightingStep(LightingStep step, std::chrono::milliseconds now)
+{
+    switch (step) {
+    case LightingStep::Spectrum: EffectSpectrum(); break;
+    case LightingStep::Breathing: EffectBreathing(); break;
+    case LightingStep::BreathingFourColours: EffectBreathingFourColours(); break;
+    case LightingStep::Static: EffectStatic(); break;
+    case LightingStep::Blink: m_effects.EffectBlink(effectSetting(), now, m_leds); break;
+    case LightingStep::BlinkFourColours: m_effects.EffectBlinkFourColours(effectSetting(), now, m_leds); break;
+    case LightingStep::Off: EffectOff(); break;
+    default: break; // the kinds' own steps
+    }
+}
+
+void CQuillonUSBDevice::StartLightingThread()
+{
+    StopLightingThread();
+    m_lightingWake.reset();
+    m_lightingThread.start([this](const StopEvent& stop) { lightingLoop(stop); });
+}
+
+void CQuillonUSBDevice::StopLightingThread()
+{
+    if (!m_lightingThread.running()) {
+        m_lightingThread.stop(kLightingStopBound);
+        return;
+    }
+    m_lightingThread.requestStop();
+    m_lightingWake.set();
+    LogDeviceWorkerStop(m_lightingThread.stop(kLightingStopBound));
+}
+
+void CQuillonUSBDevice::wakeLightingThread()
+{
+    m_lightingWake.set();
+}
+
+void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
+{
+    LightingSchedule schedule(modeSteps());
+    auto last = std::chrono::steady_clock::now();
+    // Sleeps on the wake event (set by stop and by setting changes) instead of
+    // counting every millisecond; the ticks that passed are counted on waking,
+    // so steps keep the timing of a 1 ms tick counter.
+    auto sleepFor = [&](std::chrono::milliseconds span) {
+        m_lightingWake.waitFor(span);
+        m_lightingWake.reset();
+    };
+    while (!stop.isSet()) {
+        if (!m_channel.isOpen()) {
+            sleepFor(kClosedChannelIdle);
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (m_channel.synchronisedLighting()) {
+            sleepFor(kSynchronisedIdle);
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
+        std::uint8_t mode;
+        std::uint8_t speed;
+        {
+            std::lock_guard lock(m_lightingLock);
+            mode = m_lightSetting.selectItem;
+            speed = m_lightSetting.speed;
+        }
+        sleepFor(schedule.nextStepDelay(mode, speed));
+        if (stop.isSet())
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        const int ticks = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        if (ticks <= 0)
+            continue;
+        last = now;
+        const LightingSchedule::Due due = schedule.advance(ticks, mode, speed);
+        const auto stamp = steadyNow();
+        std::lock_guard lock(m_lightingLock);
+        for (int run = 0; run < std::min(due.runs, kMaxCatchUpRuns); ++run)
+            RunLightingStep(due.step, stamp);
+        RunEveryPass(std::min(ticks, kMaxPassesPerWake), stamp);
+    }
+    debugLine(lightingThreadExitLine());
+}
+
+} // namespace vantorix

@@ -1,0 +1,279 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devicelink/command_channel.h"
+#include "devicelink/device_catalogue.h"
+#include "devices/device_observer.h"
+#include "devices/event_interfaces.h"
+#include "devices/function_page.h"
+#include "lighting/host_effects.h"
+#include "lighting/led_frame.h"
+#include "lighting/led_state.h"
+#include "lighting/lighting_schedule.h"
+#include "lighting/reactive_keys.h"
+#include "platform/dispatcher.h"
+#include "platform/worker.h"
+#include "profiles/light_records.h"
+#include "profiles/profile_records.h"
+
+namespace vantorix {
+
+// What every device object is built on.
+struct DeviceServices {
+    HidBackend& backend;
+    Dispatcher& dispatcher;
+    CommandTimings timings{};
+};
+
+// The model of one attached (or once attached) device: its command channel,
+// event interfaces, identity, LED state and workers, and the table of
+// operations that the kinds fill in. The device's page in the window is a
+// view that binds to it through DeviceObserver.
+class CQuillonUSBDevice {
+public:
+    CQuillonUSBDevice(DeviceServices services, DeviceKind kind);
+    virtual ~CQuillonUSBDevice();
+    CQuillonUSBDevice(const CQuillonUSBDevice&) = delete;
+    CQuillonUSBDevice& operator=(const CQuillonUSBDevice&) = delete;
+
+    virtual const char* GetClass() const { return "QuillonUSBDevice"; }
+
+    // --- Set-up by the device manager -------------------------------------
+    void setObserver(DeviceObserver* observer) { m_observer = observer; }
+    void setKeyCount(int count);
+    void setLedCount(int count);
+    void setWirelessCapable(bool capable) { m_wirelessCapable = capable; }
+    void setPageLayoutFile(std::string file) { m_pageLayoutFile = std::move(file); }
+    void setItemIndex(int index) { m_itemIndex = index; }
+    void setKindName(std::string name) { m_kindName = std::move(name); }
+    void setLightConfigName(std::string name) { m_lightConfigName = std::move(name); }
+    void setIdentity(const DeviceIdentity& identity);
+    void setDataFolder(std::filesystem::path folder) { m_dataFolder = std::move(folder); }
+    void setOptionRow(int row) { m_optionRow = row; }
+
+    int keyCount() const { return m_keyCount; }
+    int ledCount() const { return m_leds.count(); }
+    bool wirelessCapable() const { return m_wirelessCapable; }
+    const std::string& pageLayoutFile() const { return m_pageLayoutFile; }
+    int itemIndex() const { return m_itemIndex; }
+    int optionRow() const { return m_optionRow; }
+    const std::string& kindName() const { return m_kindName; }
+    const std::string& lightConfigName() const { return m_lightConfigName; }
+    const DeviceIdentity& identity() const { return m_identity; }
+    DeviceKind kind() const { return m_kind; }
+    std::uint16_t role() const { return m_role; }
+    const std::filesystem::path& dataFolder() const { return m_dataFolder; }
+
+    CommandChannel& channel() { return m_channel; }
+    const CommandChannel& channel() const { return m_channel; }
+    EventInterfaces& eventInterfaces() { return m_events; }
+
+    // The channel currently goes through the receiver.
+    bool onReceiver() const { return m_onReceiver.load(); }
+    void setOnReceiver(bool on) { m_onReceiver.store(on); }
+
+    // While set, keyboards and mice read no status (the window is hidden).
+    // Only a wireless-capable device takes it.
+    void setStatusPollSuppressed(bool suppressed);
+    bool statusPollSuppressed() const { return m_statusPollSuppressed.load(); }
+
+    // More than one device is shown: synchronised lighting is offered only then.
+    virtual void setSeveralDevicesShown(bool several);
+
+    // The last status bytes read, for a view that binds late.
+    PowerStatusBytes lastPowerStatus() const;
+    bool hasPowerStatus() const { return m_hasPowerStatus.load(); }
+
+    // Delay of the read-back after the device reports changed settings.
+    int readBackDelayMs() const { return m_readBackDelayMs; }
+
+    // --- The operation table ----------------------------------------------
+    virtual int ApplyLightSetting() { return 0; }
+    void EffectBreathing();
+    void EffectBreathingFourColours();
+    void EffectStatic();
+    void EffectSpectrum();
+    void EffectBlink();
+    void EffectBlinkFourColours();
+    void EffectOff();
+    // Sends the current frame while software lighting is on. Returns the
+    // channel's result (1 also when nothing needed sending).
+    virtual int PushLedFrame();
+    void SetLedColour(int index, std::uint32_t colour) { m_leds.SetLedColour(index, colour); }
+    std::uint32_t GetLedColour(int index) const { return m_leds.GetLedColour(index); }
+    virtual void OnDeviceReady() {}
+    virtual void ReadBackSettings() {}
+    virtual void ReadPowerStatus() {}
+    virtual bool IsWirelessLinked() { return true; }
+    virtual int LoadProfile() { return 0; }
+    virtual void RefreshPage();
+    virtual void DropStaleMacroKeys() {}
+    virtual void RestoreDefaults() {}
+    virtual std::vector<int> ListUsedMacros() const { return {}; }
+    virtual int WriteKeyBlock(int bank, const std::vector<KeyAssignmentEntry>& keys) { return 0; }
+    virtual int WriteKeys(int bank) { return 0; }
+    virtual int WriteMacroBlock(const std::vector<int>& macros) { return 0; }
+    virtual int WriteDeviceSettings(int profileSlot, int byte0, int flag, int screenWidth, int screenHeight)
+    {
+        return 0;
+    }
+    virtual void LoadNameLists() {}
+    void SetLedMap(std::vector<std::uint8_t> map);
+    const std::vector<std::uint8_t>& ledMap() const { return m_ledMap; }
+    void FadeKey(int position, int mode) { m_reactive.FadeKey(position, mode); }
+    virtual void TriggerKeys() { m_reactive.TriggerKeys(); }
+    void RotateMarquee(int direction) { m_reactive.RotateMarquee(direction); }
+    void ResetReactive() { m_reactive.ResetReactive(); }
+    virtual void UpdateTip(int page);
+    int GetFunctionPage() const { return m_functionPage; }
+    FunctionTabs functionTabs() const { return FunctionTabsFor(m_functionPage, m_kind); }
+    virtual void LoadProfileFiles() {}
+    virtual std::string GetProfileName() const { return {}; }
+    virtual void SaveProfile() {}
+    virtual void SetLightIndex(int index) { m_lightIndex = index; }
+    int GetLightIndex() const { return m_lightIndex; }
+    virtual void SetLightSetting(const LightSetting& setting);
+    const LightSetting& lightSetting() const { return m_lightSetting; }
+    virtual void SetAudioLightSetting(const AudioLightSetting& setting) { m_audioLightSetting = setting; }
+    virtual AudioLightSetting GetAudioLightSetting() const { return m_audioLightSetting; }
+    virtual void SelectKey(int index) { m_selectedKey = index; }
+    int selectedKey() const { return m_selectedKey; }
+    virtual void FeedAudioSpectrum(const int* bands, int count) {}
+    virtual void FeedAudioLevels(const int* levels, int count) {}
+
+    // --- Live lighting ----------------------------------------------------
+    bool softwareLighting() const { return m_softwareLighting.load(); }
+    void setSoftwareLighting(bool on) { m_softwareLighting.store(on); }
+    // The device streams frames now (the item's frame timer runs only then).
+    virtual bool wantsLiveFrames() const { return softwareLighting(); }
+    LedState& leds() { return m_leds; }
+    const LedState& leds() const { return m_leds; }
+    ReactiveKeys& reactive() { return m_reactive; }
+    std::recursive_mutex& lightingLock() { return m_lightingLock; }
+    std::recursive_mutex& deviceLock() { return m_deviceLock; }
+
+    // The 512-byte frame for the current LED state (brightness applied).
+    LedFrame BuildFrame(std::size_t* length = nullptr) const;
+
+    // --- Workers ----------------------------------------------------------
+    // Opens the event interface reached by `link` on `path` and starts its
+    // thread (restarting it when already open).
+    bool AttachEventInterface(Link link, const std::string& path);
+    void DetachEventInterface(Link link);
+
+    // The lighting thread: runs the setting's effect steps on their timing,
+    // sleeping between them; idles while the channel is closed or the
+    // synchronised lighting drives the LEDs.
+    void StartLightingThread();
+    void StopLightingThread();
+    bool lightingThreadRunning() const { return m_lightingThread.running(); }
+    // Wakes the lighting thread so a changed setting takes effect at once.
+    void wakeLightingThread();
+
+protected:
+    // Posts an observer call to the UI thread (callable from any thread).
+    template <typename Call>
+    void notify(Call call)
+    {
+        m_services.dispatcher.post([this, call] {
+            if (m_observer)
+                call(*m_observer);
+        });
+    }
+    // Calls the observer now; for code that already runs on the UI thread.
+    template <typename Call>
+    void notifyNow(Call call)
+    {
+        if (m_observer)
+            call(*m_observer);
+    }
+
+    // An event code from the device, on its event thread. 1025: the device
+    // changed its settings and asks for a read-back.
+    virtual void HandleEventCode(std::uint16_t code);
+
+    // One step of the lighting thread. The base runs the common effects; the
+    // kinds run their own steps for KindFirst..KindThird and PerLed.
+    virtual void RunLightingStep(LightingStep step, std::chrono::milliseconds now);
+    // The passes (1 ms ticks) that went by since the last call, after the
+    // step; the mouse pad and headset run their per-LED animators that often.
+    virtual void RunEveryPass(int passes, std::chrono::milliseconds now) {}
+    virtual const char* lightingThreadExitLine() const { return "MS灯光线程设定退出"; }
+    // The mode-to-step table of this kind.
+    virtual std::span<const LightingStep> modeSteps() const { return kBaseModeSteps; }
+
+    // Reads the 6 status bytes (after checking the wireless link) and hands
+    // them on; the kinds decide when to call it.
+    bool ReadStatusBytes(bool checkLink);
+    // The keyboard's and mouse's status read: nothing while closed or while
+    // status polling is suppressed, and nothing while the link is down.
+    void ReadPowerStatusOverLink();
+    // Channel open, on the receiver, and the receiver reports the link.
+    bool IsLinkedThroughReceiver();
+    // The pad's and headset's status read: no link test, and the main window
+    // is told status byte 4 (message 3329).
+    void ReadPowerStatusAndReport();
+    void publishPowerStatus(const PowerStatusBytes& status);
+
+    EffectSetting effectSetting() const;
+
+    DeviceServices m_services;
+    DeviceObserver* m_observer = nullptr;
+    HostEffects m_effects;
+
+private:
+    void lightingLoop(const StopEvent& stop);
+
+    CommandChannel m_channel;
+    EventInterfaces m_events;
+
+    std::string m_pageLayoutFile;
+    std::string m_kindName;
+    std::string m_lightConfigName;
+    std::filesystem::path m_dataFolder;
+
+    DeviceIdentity m_identity;
+    DeviceKind m_kind;
+    int m_readBackDelayMs;
+    std::uint16_t m_role = 0;
+    int m_keyCount = 0;
+    int m_itemIndex = -1;
+    int m_optionRow = -1;
+    int m_selectedKey = -1;
+    int m_functionPage = 1;
+    int m_lightIndex = 0;
+    bool m_wirelessCapable = false;
+    std::atomic<bool> m_onReceiver{false};
+    std::atomic<bool> m_statusPollSuppressed{false};
+    std::atomic<bool> m_softwareLighting{true};
+    bool m_preview = true;
+
+    LedState m_leds;
+    std::vector<LightListEntry> m_ledRecords;
+    std::vector<std::uint8_t> m_ledMap;
+    ReactiveKeys m_reactive;
+
+    LightSetting m_lightSetting;
+    AudioLightSetting m_audioLightSetting;
+
+    mutable std::mutex m_statusMutex;
+    PowerStatusBytes m_powerStatus{};
+    std::atomic<bool> m_hasPowerStatus{false};
+
+    std::recursive_mutex m_deviceLock;
+    std::recursive_mutex m_lightingLock;
+
+    StopEvent m_lightingWake;
+    Worker m_lightingThread;
+};
+
+} // namespace vantorix
