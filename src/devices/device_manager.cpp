@@ -1,6 +1,6 @@
 #include "device_manager.h"
 
-#include "devicelink/hid_path.h"
+#include "devicelink/interface_match.h"
 #include "devices/quillon_keyboard_device.h"
 #include "devices/quillon_mouse_device.h"
 #include "devices/quillon_mousepad_device.h"
@@ -73,18 +73,6 @@ const KindLines* linesFor(DeviceKind kind)
         if (lines.kind == kind)
             return &lines;
     return nullptr;
-}
-
-bool sameInterface(const DeviceIdentity& a, const InterfaceMatchRow& row)
-{
-    return a.vendorId == row.vendorId && a.productId == row.productId && a.interfaceNumber == row.interfaceNumber
-        && a.collection == row.collection;
-}
-
-bool sameInterface(const DeviceIdentity& a, const DeviceIdentity& b)
-{
-    return a.vendorId == b.vendorId && a.productId == b.productId && a.interfaceNumber == b.interfaceNumber
-        && a.collection == b.collection;
 }
 
 bool isFree(const DeviceIdentity& slot)
@@ -176,26 +164,18 @@ bool DeviceManager::discoveryPass(HidDevice& probe, HandOff& handOff, const Stop
 {
     if (!probe.EnumeratePaths())
         return false;
-    const auto rows = DeviceCatalogue::matchRows();
     while (auto path = probe.NextPath()) {
-        DeviceIdentity found;
-        found.vendorId = VendorIdFromPath(*path);
-        found.productId = ProductIdFromPath(*path);
-        found.interfaceNumber = InterfaceFromPath(*path);
-        found.collection = CollectionFromPath(*path);
-        found.path = *path;
+        DeviceIdentity found = IdentityFromPath(*path);
 
         bool candidate = false;
         {
             std::lock_guard lock(m_slotMutex);
             const bool alreadyClaimed = std::any_of(m_slots.begin(), m_slots.end(),
                                                     [&](const DeviceIdentity& s) { return s.path == *path; });
-            const bool rowMatches = std::any_of(rows.begin(), rows.end(),
-                                                [&](const InterfaceMatchRow& r) { return sameInterface(found, r); });
             const bool slotFree = std::any_of(m_slots.begin(), m_slots.end(), [&](const DeviceIdentity& s) {
-                return isFree(s) && sameInterface(found, s);
+                return isFree(s) && SameInterface(found, s);
             });
-            candidate = !alreadyClaimed && rowMatches && slotFree;
+            candidate = !alreadyClaimed && IsCandidateInterface(found) && slotFree;
         }
         if (!candidate)
             continue;
@@ -207,25 +187,21 @@ bool DeviceManager::discoveryPass(HidDevice& probe, HandOff& handOff, const Stop
         found.usage = probe.usage();
         probe.Close();
 
+        const int row = FindInterfaceRow(found);
+        if (row < 0)
+            continue;
         int claimed = -1;
         {
             std::lock_guard lock(m_slotMutex);
-            for (const InterfaceMatchRow& row : rows) {
-                if (!sameInterface(found, row) || row.usagePage != found.usagePage || row.usage != found.usage)
-                    continue;
-                found.kind = row.kind;
-                found.role = row.role;
-                for (int s = 0; s < kSlotCount; ++s) {
-                    DeviceIdentity& slot = m_slots[s];
-                    if (isFree(slot) && sameInterface(found, slot) && slot.usagePage == found.usagePage
-                        && slot.usage == found.usage) {
-                        slot.present = 1;
-                        slot.path = *path;
-                        claimed = s;
-                        break;
-                    }
+            for (int s = 0; s < kSlotCount; ++s) {
+                DeviceIdentity& slot = m_slots[s];
+                if (isFree(slot) && SameInterface(found, slot) && slot.usagePage == found.usagePage
+                    && slot.usage == found.usage) {
+                    slot.present = 1;
+                    slot.path = *path;
+                    claimed = s;
+                    break;
                 }
-                break;
             }
         }
         if (claimed >= 0)
@@ -701,7 +677,9 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
         break;
     case ItemTimer::PowerStatus:
         device.ReadPowerStatus();
-        if (device.wirelessCapable())
+        // Batteries drain and phones come and go on the pad; the others'
+        // status is read once per attach.
+        if (device.wirelessCapable() || device.kind() == DeviceKind::MousePad)
             armItemTimer(item, ItemTimer::PowerStatus, kPowerRepeatDelay);
         break;
     case ItemTimer::LinkWatch:
@@ -730,7 +708,9 @@ void DeviceManager::onDeviceReadyTimer(int item)
     device.OnDeviceReady();
     m_items[item].retryCounter = 0;
     armItemTimer(item, ItemTimer::PushFrame, kFrameDelayCable);
-    if (device.wirelessCapable() && open)
+    // Every device's status is read, not only a wireless one's: the pad
+    // reports the phone lying on it there.
+    if (open)
         armItemTimer(item, ItemTimer::PowerStatus, kPowerFirstDelay);
     if (device.onReceiver() && open)
         armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
