@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
   libjsoncpp-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev libopencv-imgproc-dev libopencv-core-dev

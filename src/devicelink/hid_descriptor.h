@@ -22,6 +22,7 @@ struct HidButtonCaps {
     std::uint16_t usageMin = 0; // the single usage when not a range
     std::uint16_t usageMax = 0;
     bool isArray = false;         // array item: fields hold usage indices
+    std::uint16_t usageIndex = 0; // array item: the index that selects usageMin
     std::uint32_t bitOffset = 0;  // after the report id byte
     std::uint16_t bitSize = 0;
     std::uint16_t reportCount = 0;
@@ -57,6 +58,9 @@ struct HidCollectionCaps {
     std::array<std::uint16_t, kHidReportTypeCount> reportByteLength{};
     std::array<std::vector<HidButtonCaps>, kHidReportTypeCount> buttonCaps;
     std::array<std::vector<HidValueCaps>, kHidReportTypeCount> valueCaps;
+    // Sorted report ids of each type, padding-only reports included; {0} when
+    // the collection uses no ids, empty when it has no report of the type.
+    std::array<std::vector<std::uint8_t>, kHidReportTypeCount> reportIdList;
 
     std::uint16_t length(HidReportType type) const { return reportByteLength[static_cast<int>(type)]; }
     const std::vector<HidButtonCaps>& buttons(HidReportType type) const { return buttonCaps[static_cast<int>(type)]; }
@@ -66,7 +70,9 @@ struct HidCollectionCaps {
 };
 
 // Parses a report descriptor into its top-level collections, in order.
-// nullopt (and a reason in `error`) when the bytes are not a valid descriptor.
+// nullopt (and a reason in `error`) when the bytes are not a valid descriptor,
+// are longer than 4096 bytes (the kernel's limit) or describe more than 65536
+// controls in one collection.
 std::optional<std::vector<HidCollectionCaps>> ParseReportDescriptor(std::span<const std::uint8_t> descriptor,
                                                                     std::string* error = nullptr);
 

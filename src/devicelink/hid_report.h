@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,6 +27,9 @@ struct HidData {
     std::uint16_t usage = 0;
     std::uint32_t rawValue = 0;
     std::int32_t scaledValue = 0;
+    // The capability the item was built from, so that a usage listed twice
+    // reads its own field rather than the first one's.
+    std::size_t capIndex = 0;
 };
 
 // The items of one report type: one per button capability, then one per

@@ -252,9 +252,11 @@ DeviceIdentity DeviceManager::ownerIdentity(int slot) const
     std::lock_guard lock(m_slotMutex);
     const DeviceIdentity& s = m_slots[slot];
     if (s.role == kRoleEvent) {
+        // The interface number tells apart the two keyboard generations that
+        // share vendor, product and kind.
         for (const DeviceIdentity& command : m_slots) {
             if (command.vendorId == s.vendorId && command.productId == s.productId && command.kind == s.kind
-                && command.role == kRoleCommand) {
+                && command.interfaceNumber == s.interfaceNumber && command.role == kRoleCommand) {
                 if (isReceiverKind(command.kind) && command.linked)
                     return m_slots[command.linkedRow];
                 return command;

@@ -1,0 +1,300 @@
+#include "firmware_model.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vantorix::sim {
+
+namespace cr = command_report;
+
+namespace {
+
+constexpr std::uint8_t kStatusOk = 0x00;
+constexpr std::size_t kOnReceiverStatusByte = 3;
+constexpr std::size_t kBatteryStatusByte = 0;
+constexpr std::size_t kPowerStatusByte = 1;
+
+// Per-profile record the firmware starts with: mode, brightness level,
+// speed, direction, multicolour, red, green, blue from byte 1.
+constexpr std::array<std::uint8_t, 8> kDefaultLighting{1, 4, 2, 0, 1, 0xFF, 0x00, 0x00};
+
+bool checksumValid(const CommandReport& report)
+{
+    unsigned sum = 0;
+    for (std::size_t i = cr::kCommandAt; i < cr::kSize; ++i)
+        sum += report[i];
+    return report[cr::kChecksumLowAt] == (sum & 0xFF) && report[cr::kChecksumHighAt] == ((sum >> 8) & 0xFF);
+}
+
+std::size_t offsetOf(const CommandReport& request)
+{
+    return request[cr::kOffsetLowAt] | (static_cast<std::size_t>(request[cr::kOffsetHighAt]) << 8);
+}
+
+} // namespace
+
+FirmwareModel::FirmwareModel(const FirmwareTraits& traits)
+    : m_traits(traits),
+      m_info(BuildDeviceInfo(traits)),
+      m_status(traits.status),
+      m_settings(kSettingsSize, 0),
+      m_keyMap(kKeyMapSize, 0),
+      m_ledMap(kLedMapSize, 0),
+      m_macros(traits.macroUnits * kMemoryUnit, 0),
+      m_recoil(traits.recoilUnits * kMemoryUnit, 0),
+      m_keyColours(traits.keyColourPages * kKeyColourPageSize, 0),
+      m_screen(traits.screenFrames * kScreenSlotSize, 0),
+      m_liveFrame(kLiveFrameSize, 0)
+{
+    for (std::size_t slot = 0; slot < traits.profileSlots; ++slot) {
+        const std::size_t record = slot * traits.settingsStride;
+        std::copy(kDefaultLighting.begin(), kDefaultLighting.end(), m_settings.begin() + record + 1);
+    }
+    const std::size_t keys = traits.defaultKeys.size();
+    for (std::size_t k = 0; k < keys; ++k) {
+        m_keyMap[3 * k] = traits.defaultKeys[k].kind;
+        m_keyMap[3 * k + 1] = traits.defaultKeys[k].first;
+        m_keyMap[3 * k + 2] = traits.defaultKeys[k].second;
+        // The LED chain runs in another order than the key scan.
+        m_ledMap[k] = static_cast<std::uint8_t>((k * 5) % keys);
+    }
+}
+
+std::optional<CommandReport> FirmwareModel::answer(std::span<const std::uint8_t> request, Route route)
+{
+    if (request.empty() || request[cr::kReportIdAt] != cr::kReportId)
+        return std::nullopt;
+    CommandReport in{};
+    std::copy_n(request.begin(), std::min(request.size(), in.size()), in.begin());
+
+    CommandReport reply{};
+    reply[cr::kReportIdAt] = cr::kReportId;
+    std::copy(in.begin() + cr::kCommandAt, in.begin() + cr::kStatusAt, reply.begin() + cr::kCommandAt);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!checksumValid(in)) {
+            ++m_counters.checksumErrors;
+            reply[cr::kStatusAt] = cr::kStatusFailed;
+        } else {
+            answerCommand(in, route, reply);
+        }
+    }
+    SealCommandReport(reply);
+    return reply;
+}
+
+void FirmwareModel::answerCommand(const CommandReport& request, Route route, CommandReport& reply)
+{
+    const std::size_t length = request[cr::kLengthAt];
+    const std::size_t offset = offsetOf(request);
+    bool ok = length <= cr::kMaxPayload;
+    reply[cr::kStatusAt] = kStatusOk;
+
+    switch (static_cast<CommandCode>(request[cr::kCommandAt])) {
+    case CommandCode::BeginConfig:
+        m_configOpen = true;
+        ++m_counters.configsBegun;
+        break;
+    case CommandCode::EndConfig:
+        m_configOpen = false;
+        ++m_counters.applies;
+        break;
+    case CommandCode::ReadDeviceInfo:
+        if (m_traits.legacyReads) {
+            answerLegacyRead(m_info, offset, length, reply);
+            return;
+        }
+        ok = ok && offset + length <= m_info.size();
+        if (ok)
+            std::copy_n(m_info.begin() + offset, length, reply.begin() + cr::kPayloadAt);
+        break;
+    case CommandCode::ReadSettings:
+        if (m_traits.legacyReads) {
+            answerLegacyRead(m_settings, offset, length, reply);
+            return;
+        }
+        ok = ok && readArea(FirmwareArea::Settings, offset, length, reply);
+        break;
+    case CommandCode::WriteSettings:
+        ok = ok && writeFromRequest(FirmwareArea::Settings, offset, request);
+        break;
+    case CommandCode::ReadKeyMap:
+        ok = ok && readArea(FirmwareArea::KeyMap, offset, length, reply);
+        break;
+    case CommandCode::WriteKeyMap:
+        ok = ok && writeFromRequest(FirmwareArea::KeyMap, offset, request);
+        break;
+    case CommandCode::WriteKeyColours:
+        ok = ok && writeFromRequest(FirmwareArea::KeyColours, offset, request);
+        break;
+    case CommandCode::StreamLighting:
+        ok = ok && writeFromRequest(FirmwareArea::LiveFrame, offset, request);
+        if (ok && offset == 0)
+            ++m_counters.liveFrames;
+        break;
+    case CommandCode::WriteMacros:
+        ok = ok && writeFromRequest(FirmwareArea::Macros, offset, request);
+        break;
+    case CommandCode::WriteRecoil:
+        ok = ok && writeFromRequest(FirmwareArea::Recoil, offset, request);
+        break;
+    case CommandCode::ReadStatus: {
+        std::array<std::uint8_t, kStatusSize> status = m_status;
+        status[kOnReceiverStatusByte] = route == Route::Receiver ? 1 : 0;
+        ok = ok && offset + length <= status.size();
+        if (ok)
+            std::copy_n(status.begin() + offset, length, reply.begin() + cr::kPayloadAt);
+        break;
+    }
+    case CommandCode::ReadKeyLedMap:
+        ok = ok && readArea(FirmwareArea::LedMap, offset, length, reply);
+        break;
+    case CommandCode::EnterSoftwareLighting:
+        m_softwareLighting = true;
+        break;
+    case CommandCode::WriteScreenData: {
+        const std::size_t screenOffset = offset | (static_cast<std::size_t>(request[cr::kOffsetTopAt]) << 16);
+        ok = ok && writeFromRequest(FirmwareArea::Screen, screenOffset, request);
+        break;
+    }
+    case CommandCode::PrepareScreenUpload:
+        ok = !m_screen.empty();
+        if (ok)
+            ++m_counters.screenPrepares;
+        break;
+    default: // includes the link query, which only receivers answer
+        ok = false;
+        break;
+    }
+    if (!ok)
+        reply[cr::kStatusAt] = cr::kStatusFailed;
+}
+
+void FirmwareModel::answerLegacyRead(std::span<const std::uint8_t> source, std::size_t offset, std::size_t length,
+                                     CommandReport& reply) const
+{
+    // Four data bytes where newer builds echo length, offset and status;
+    // bytes outside the area read as 0.
+    std::fill(reply.begin() + cr::kLegacyDataAt, reply.end(), 0);
+    const std::size_t count = std::min(length, cr::kLegacyPiece);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (offset + i < source.size())
+            reply[cr::kLegacyDataAt + i] = source[offset + i];
+    }
+}
+
+bool FirmwareModel::readArea(FirmwareArea which, std::size_t offset, std::size_t length, CommandReport& reply) const
+{
+    const std::vector<std::uint8_t>& memory = areaRef(which);
+    if (offset + length > memory.size())
+        return false;
+    std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(offset), length, reply.begin() + cr::kPayloadAt);
+    return true;
+}
+
+bool FirmwareModel::writeFromRequest(FirmwareArea which, std::size_t offset, const CommandReport& request)
+{
+    std::vector<std::uint8_t>& memory = areaRef(which);
+    const std::size_t length = request[cr::kLengthAt];
+    if (offset + length > memory.size())
+        return false;
+    std::copy_n(request.begin() + cr::kPayloadAt, length, memory.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+}
+
+std::vector<std::uint8_t>& FirmwareModel::areaRef(FirmwareArea which)
+{
+    return const_cast<std::vector<std::uint8_t>&>(std::as_const(*this).areaRef(which));
+}
+
+const std::vector<std::uint8_t>& FirmwareModel::areaRef(FirmwareArea which) const
+{
+    switch (which) {
+    case FirmwareArea::Settings:
+        return m_settings;
+    case FirmwareArea::KeyMap:
+        return m_keyMap;
+    case FirmwareArea::LedMap:
+        return m_ledMap;
+    case FirmwareArea::Macros:
+        return m_macros;
+    case FirmwareArea::Recoil:
+        return m_recoil;
+    case FirmwareArea::KeyColours:
+        return m_keyColours;
+    case FirmwareArea::Screen:
+        return m_screen;
+    case FirmwareArea::LiveFrame:
+        return m_liveFrame;
+    }
+    return m_settings;
+}
+
+std::array<std::uint8_t, device_info::kSize> FirmwareModel::deviceInfo() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_info;
+}
+
+void FirmwareModel::setDeviceInfoByte(std::size_t index, std::uint8_t value)
+{
+    std::lock_guard lock(m_mutex);
+    if (index < m_info.size())
+        m_info[index] = value;
+}
+
+std::vector<std::uint8_t> FirmwareModel::area(FirmwareArea which) const
+{
+    std::lock_guard lock(m_mutex);
+    return areaRef(which);
+}
+
+bool FirmwareModel::writeArea(FirmwareArea which, std::size_t offset, std::span<const std::uint8_t> bytes)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint8_t>& memory = areaRef(which);
+    if (offset > memory.size() || bytes.size() > memory.size() - offset)
+        return false;
+    std::copy(bytes.begin(), bytes.end(), memory.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+}
+
+std::array<std::uint8_t, kStatusSize> FirmwareModel::status() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_status;
+}
+
+void FirmwareModel::setStatusByte(std::size_t index, std::uint8_t value)
+{
+    std::lock_guard lock(m_mutex);
+    if (index < m_status.size())
+        m_status[index] = value;
+}
+
+void FirmwareModel::setBattery(std::uint8_t percent, PowerState state)
+{
+    std::lock_guard lock(m_mutex);
+    m_status[kBatteryStatusByte] = std::min<std::uint8_t>(percent, 100);
+    m_status[kPowerStatusByte] = static_cast<std::uint8_t>(state);
+}
+
+FirmwareCounters FirmwareModel::counters() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_counters;
+}
+
+bool FirmwareModel::configOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_configOpen;
+}
+
+bool FirmwareModel::softwareLighting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_softwareLighting;
+}
+
+} // namespace vantorix::sim

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "devicelink/command_report.h"
+#include "firmware_traits.h"
+
+namespace vantorix::sim {
+
+// The memory areas a command reaches.
+enum class FirmwareArea {
+    Settings,   // 0x05 / 0x06: per-profile records at caller offsets
+    KeyMap,     // 0x07 / 0x09: 3 bytes per key slot
+    LedMap,     // 0x1B: each key slot's LED index
+    Macros,     // 0x15
+    Recoil,     // 0x17
+    KeyColours, // 0x0B: pages of 512 bytes
+    Screen,     // 0x21: frame slots of 32768 bytes, 24-bit offsets
+    LiveFrame,  // 0x12: the last live lighting frame
+};
+
+// How a request reached the firmware.
+enum class Route { Wired, Receiver };
+
+// What the firmware has counted since it was built.
+struct FirmwareCounters {
+    int configsBegun = 0;   // 0x01
+    int applies = 0;        // 0x02: the device applied what it received
+    int screenPrepares = 0; // 0x23
+    int liveFrames = 0;     // 0x12 pieces at position 0
+    int checksumErrors = 0;
+};
+
+// Power states in status byte 1.
+enum class PowerState : std::uint8_t { Powered = 0, Charging = 1, OnBattery = 2 };
+
+// The firmware of one device: answers command reports as the device does.
+// Replies echo bytes 3-6 of the request and carry the status in byte 7 (0 on
+// success, 0xFF for a bad checksum, an unknown command, a piece longer than
+// 56 bytes or one outside the area). Legacy builds answer 0x03 and 0x05 with
+// four data bytes from byte 4. Safe from any thread.
+class FirmwareModel {
+public:
+    explicit FirmwareModel(const FirmwareTraits& traits);
+
+    const FirmwareTraits& traits() const { return m_traits; }
+
+    // The reply to one output report; nullopt for reports that are not
+    // commands (other report ids), which the device takes without answering.
+    std::optional<CommandReport> answer(std::span<const std::uint8_t> request, Route route);
+
+    std::array<std::uint8_t, device_info::kSize> deviceInfo() const;
+    void setDeviceInfoByte(std::size_t index, std::uint8_t value);
+
+    std::vector<std::uint8_t> area(FirmwareArea which) const;
+    // False when the bytes do not fit the area.
+    bool writeArea(FirmwareArea which, std::size_t offset, std::span<const std::uint8_t> bytes);
+
+    std::array<std::uint8_t, kStatusSize> status() const;
+    void setStatusByte(std::size_t index, std::uint8_t value);
+    void setBattery(std::uint8_t percent, PowerState state);
+
+    FirmwareCounters counters() const;
+    bool configOpen() const;        // between 0x01 and 0x02
+    bool softwareLighting() const;  // after 0x1C
+
+private:
+    std::vector<std::uint8_t>& areaRef(FirmwareArea which);
+    const std::vector<std::uint8_t>& areaRef(FirmwareArea which) const;
+    void answerCommand(const CommandReport& request, Route route, CommandReport& reply);
+    bool readArea(FirmwareArea which, std::size_t offset, std::size_t length, CommandReport& reply) const;
+    bool writeFromRequest(FirmwareArea which, std::size_t offset, const CommandReport& request);
+    void answerLegacyRead(std::span<const std::uint8_t> source, std::size_t offset, std::size_t length,
+                          CommandReport& reply) const;
+
+    const FirmwareTraits& m_traits;
+    mutable std::mutex m_mutex;
+    std::array<std::uint8_t, device_info::kSize> m_info;
+    std::array<std::uint8_t, kStatusSize> m_status;
+    std::vector<std::uint8_t> m_settings;
+    std::vector<std::uint8_t> m_keyMap;
+    std::vector<std::uint8_t> m_ledMap;
+    std::vector<std::uint8_t> m_macros;
+    std::vector<std::uint8_t> m_recoil;
+    std::vector<std::uint8_t> m_keyColours;
+    std::vector<std::uint8_t> m_screen;
+    std::vector<std::uint8_t> m_liveFrame;
+    FirmwareCounters m_counters;
+    bool m_configOpen = false;
+    bool m_softwareLighting = false;
+};
+
+} // namespace vantorix::sim

@@ -1,0 +1,140 @@
+#include "simulated_bus.h"
+
+#include <algorithm>
+
+namespace vantorix::sim {
+
+namespace cr = command_report;
+
+namespace {
+
+// Input reports an endpoint keeps while nobody reads them, as hidraw does.
+constexpr std::size_t kQueueLimit = 64;
+
+// A reply code that answers no request the host sent.
+constexpr std::uint8_t kOtherCommandBit = 0x80;
+
+CommandReport statusReply(std::span<const std::uint8_t> request, std::uint8_t status)
+{
+    CommandReport reply{};
+    reply[cr::kReportIdAt] = cr::kReportId;
+    const std::size_t echoEnd = std::min<std::size_t>(request.size(), cr::kStatusAt);
+    for (std::size_t i = cr::kCommandAt; i < echoEnd; ++i)
+        reply[i] = request[i];
+    reply[cr::kStatusAt] = status;
+    SealCommandReport(reply);
+    return reply;
+}
+
+CommandReport renamed(CommandReport reply)
+{
+    reply[cr::kCommandAt] ^= kOtherCommandBit;
+    SealCommandReport(reply);
+    return reply;
+}
+
+} // namespace
+
+SimulatedBus::SimulatedBus()
+{
+    for (std::size_t i = 0; i < kFirmwareCount; ++i)
+        firmware[i] = std::make_unique<FirmwareModel>(Traits(static_cast<FirmwareId>(i)));
+    const auto rows = SimulatedProducts();
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        const auto interfaces = rows[p].interfaceRows();
+        for (std::size_t i = 0; i < interfaces.size(); ++i)
+            paths[p][i] = SimulatedPath(rows[p], interfaces[i]);
+    }
+}
+
+FirmwareModel& SimulatedBus::firmwareOf(std::size_t product)
+{
+    return *firmware[static_cast<std::size_t>(SimulatedProducts()[product].firmware)];
+}
+
+bool SimulatedBus::isGone(const SimEndpoint& endpoint) const
+{
+    const SimProductState& state = products[endpoint.product];
+    return !state.plugged || state.generation != endpoint.generation;
+}
+
+std::optional<SimFault> SimulatedBus::takeFault(SimProductState& state, std::uint8_t code)
+{
+    for (auto it = state.faults.begin(); it != state.faults.end(); ++it) {
+        if (it->command && static_cast<std::uint8_t>(*it->command) != code)
+            continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return std::nullopt;
+        }
+        const SimFault kind = it->kind;
+        if (--it->count <= 0)
+            state.faults.erase(it);
+        return kind;
+    }
+    return std::nullopt;
+}
+
+std::vector<CommandReport> SimulatedBus::answerCommand(std::size_t product, std::span<const std::uint8_t> report)
+{
+    const SimulatedProductRow& row = SimulatedProducts()[product];
+    SimProductState& state = products[product];
+    const std::uint8_t code = report.size() > cr::kCommandAt ? report[cr::kCommandAt] : 0;
+    const std::optional<SimFault> fault = takeFault(state, code);
+    if (fault == SimFault::NoReply)
+        return {};
+    if (fault == SimFault::StatusFailed)
+        return {statusReply(report, cr::kStatusFailed)};
+    if (fault == SimFault::StatusRejected)
+        return {statusReply(report, cr::kStatusRejected)};
+
+    FirmwareModel& device = firmwareOf(product);
+    const std::optional<CommandReport> reply =
+        row.receiver ? state.receiver.answer(report, device) : device.answer(report, Route::Wired);
+    if (!reply)
+        return {};
+    if (fault == SimFault::WrongCommandCode)
+        return {renamed(*reply)};
+    if (fault == SimFault::StrayReplyFirst)
+        return {renamed(*reply), *reply};
+    return {*reply};
+}
+
+void SimulatedBus::handleWrite(const SimEndpoint& from, std::span<const std::uint8_t> report)
+{
+    const SimulatedProductRow& row = SimulatedProducts()[from.product];
+    const SimClock::time_point now = SimClock::now();
+    received.push_back({std::string(row.name), paths[from.product][from.interface],
+                        std::vector<std::uint8_t>(report.begin(), report.end()), now});
+
+    if (!row.interfaces[from.interface].commands || report.empty() || report[0] != kCommandReportId)
+        return;
+    for (const CommandReport& reply : answerCommand(from.product, report))
+        deliver(from.product, from.interface, reply, now + latency);
+}
+
+void SimulatedBus::deliver(std::size_t product, std::size_t interface, std::span<const std::uint8_t> report,
+                           SimClock::time_point readyAt)
+{
+    std::erase_if(endpoints, [](const std::weak_ptr<SimEndpoint>& weak) { return weak.expired(); });
+    for (const auto& weak : endpoints) {
+        const std::shared_ptr<SimEndpoint> endpoint = weak.lock();
+        if (!endpoint || endpoint->product != product || endpoint->interface != interface || endpoint->aborted ||
+            isGone(*endpoint) || !hasAccess(endpoint->access, HidAccess::Read))
+            continue;
+        if (endpoint->queue.size() >= kQueueLimit)
+            endpoint->queue.pop_front();
+        endpoint->queue.push_back({std::vector<std::uint8_t>(report.begin(), report.end()), readyAt});
+        endpoint->changed.notify_all();
+    }
+}
+
+void SimulatedBus::wakeProduct(std::size_t product)
+{
+    for (const auto& weak : endpoints) {
+        if (const std::shared_ptr<SimEndpoint> endpoint = weak.lock(); endpoint && endpoint->product == product)
+            endpoint->changed.notify_all();
+    }
+}
+
+} // namespace vantorix::sim

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "devicelink/hid_backend.h"
+#include "firmware_model.h"
+#include "receiver_model.h"
+#include "simulated_backend.h"
+#include "simulated_product.h"
+
+namespace vantorix::sim {
+
+using SimClock = std::chrono::steady_clock;
+
+// One open connection's side of the bus: its queue of input reports.
+struct SimEndpoint {
+    std::size_t product = 0;
+    std::size_t interface = 0;
+    std::uint64_t generation = 0;
+    HidAccess access = HidAccess::None;
+    bool aborted = false;
+    int blockedReads = 0; // reads waiting for a report
+
+    struct Pending {
+        std::vector<std::uint8_t> bytes;
+        SimClock::time_point readyAt;
+    };
+    std::deque<Pending> queue;
+    std::condition_variable changed;
+};
+
+struct SimProductState {
+    bool plugged = false;
+    std::uint64_t generation = 0; // grows at each unplugging
+    ReceiverModel receiver;
+    std::deque<InjectedFault> faults;
+};
+
+// Everything the products share; one mutex guards it (the firmware models
+// keep their own, taken after it).
+struct SimulatedBus {
+    SimulatedBus();
+
+    bool isGone(const SimEndpoint& endpoint) const;
+    // Records an output report and lets the firmware answer it.
+    void handleWrite(const SimEndpoint& from, std::span<const std::uint8_t> report);
+    // Queues an input report for every open reader of one interface.
+    void deliver(std::size_t product, std::size_t interface, std::span<const std::uint8_t> report,
+                 SimClock::time_point readyAt);
+    void wakeProduct(std::size_t product);
+    FirmwareModel& firmwareOf(std::size_t product);
+
+    mutable std::mutex mutex;
+    std::array<SimProductState, kProductCount> products;
+    std::array<std::unique_ptr<FirmwareModel>, kFirmwareCount> firmware;
+    std::array<std::array<std::string, 2>, kProductCount> paths;
+    std::vector<std::weak_ptr<SimEndpoint>> endpoints;
+    std::vector<ReceivedReport> received;
+    std::chrono::microseconds latency{0};
+
+private:
+    std::optional<SimFault> takeFault(SimProductState& state, std::uint8_t code);
+    std::vector<CommandReport> answerCommand(std::size_t product, std::span<const std::uint8_t> report);
+};
+
+} // namespace vantorix::sim

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "devices/device_manager.h"
+#include "platform/manual_clock.h"
+#include "simulator/simulated_backend.h"
+
+namespace vantorix::testing {
+
+// What the window would be told.
+struct RecordingListObserver : DeviceListObserver {
+    int activations = 0;
+    std::vector<int> lostItems;
+    void activationRequested() override { ++activations; }
+    void currentDeviceLost(int item) override { lostItems.push_back(item); }
+};
+
+// A device manager on the simulator, with the test thread as UI thread and
+// time moved by hand. Discovery passes run on their own thread in real time.
+class DeviceManagerFixture : public ::testing::Test {
+protected:
+    DeviceManagerFixture() : sim(sim::SimulatedBackend::create("none"))
+    {
+        DeviceManagerOptions options;
+        options.userDataFolder = std::filesystem::temp_directory_path() / "vantorix-device-manager-test";
+        options.discoveryInterval = std::chrono::milliseconds(2);
+        options.timings.endConfigPause = std::chrono::milliseconds(0);
+        options.timings.screenFirstPiecePause = std::chrono::milliseconds(0);
+        options.timings.wiredRead = std::chrono::milliseconds(500);
+        options.timings.receiverRead = std::chrono::milliseconds(500);
+        manager = std::make_unique<DeviceManager>(*sim, clock, clock, options);
+        manager->setListObserver(&observer);
+    }
+    ~DeviceManagerFixture() override { manager->Stop(); }
+
+    // Runs handed-over work until the condition holds (bounded in real time).
+    bool waitFor(const std::function<bool()>& condition) { return clock.runUntil(condition); }
+
+    bool slotPresent(int slot) const { return manager->slots()[slot].present != 0; }
+    const DeviceListItem& item(int index) const { return manager->items()[index]; }
+    int itemCount() const { return static_cast<int>(manager->items().size()); }
+    CQuillonUSBDevice& device(int index) const { return *manager->items()[index].device; }
+
+    void plugAndWait(const char* product, int commandSlot)
+    {
+        ASSERT_TRUE(sim->plug(product));
+        ASSERT_TRUE(waitFor([&] { return slotPresent(commandSlot); })) << product;
+    }
+    void unplugAndWait(const char* product, int commandSlot)
+    {
+        ASSERT_TRUE(sim->unplug(product));
+        ASSERT_TRUE(waitFor([&] { return !slotPresent(commandSlot); })) << product;
+    }
+
+    ManualClock clock;
+    std::unique_ptr<sim::SimulatedBackend> sim;
+    RecordingListObserver observer;
+    std::unique_ptr<DeviceManager> manager;
+};
+
+// Item indices of the devices that exist from the start.
+constexpr int kMouseItem = 0;
+constexpr int kKeyboardItem = 1;       // the keyboard whose commands are on interface 3
+constexpr int kSecondKeyboardItem = 2; // the keyboard whose commands are on interface 1
+
+// Slot (match row) indices.
+constexpr int kKbASlot = 0;
+constexpr int kKbBSlot = 2;
+constexpr int kKbRxSlot = 4;
+constexpr int kMsSlot = 6;
+constexpr int kMsRxSlot = 8;
+constexpr int kPadSlot = 10;
+constexpr int kHeadsetSlot = 12;
+
+} // namespace vantorix::testing

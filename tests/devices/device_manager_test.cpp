@@ -1,0 +1,250 @@
+#include "device_manager_fixture.h"
+
+#include "devicelink/hid_path.h"
+
+using namespace std::chrono_literals;
+using namespace vantorix;
+using namespace vantorix::testing;
+
+using DeviceManagerTest = DeviceManagerFixture;
+
+TEST_F(DeviceManagerTest, NoDeviceShowsTheHintAndFirstPagesAndStillActivatesTheWindow)
+{
+    manager->Start();
+    ASSERT_TRUE(waitFor([&] { return observer.activations > 0; }));
+    EXPECT_TRUE(manager->noDeviceHintVisible());
+    EXPECT_EQ(manager->devicePage(), 0);
+    EXPECT_EQ(manager->powerPage(), 0);
+    EXPECT_EQ(manager->CurrentDevice(), nullptr);
+    // The mouse and both keyboards exist from the start, hidden.
+    ASSERT_EQ(itemCount(), 3);
+    for (const DeviceListItem& entry : manager->items())
+        EXPECT_FALSE(entry.shown);
+    EXPECT_EQ(item(kMouseItem).nameText, "mouse");
+    EXPECT_EQ(item(kKeyboardItem).icon.normalImage(), "common/device_ico/kb_device_normal.png");
+}
+
+TEST_F(DeviceManagerTest, FirstDeviceIsSelectedAndASecondDoesNotStealTheSelection)
+{
+    manager->Start();
+    plugAndWait("kb-b", kKbBSlot);
+    EXPECT_TRUE(item(kSecondKeyboardItem).shown);
+    EXPECT_EQ(manager->CurrentDevice(), &device(kSecondKeyboardItem));
+    EXPECT_FALSE(manager->noDeviceHintVisible());
+    EXPECT_EQ(manager->devicePage(), item(kSecondKeyboardItem).pageIndex);
+    EXPECT_EQ(device(kSecondKeyboardItem).channel().chunkSize(), 56);
+
+    plugAndWait("pad", kPadSlot);
+    ASSERT_EQ(itemCount(), 4); // the pad's object is made on arrival
+    EXPECT_TRUE(item(3).shown);
+    EXPECT_EQ(manager->CurrentDevice(), &device(kSecondKeyboardItem));
+}
+
+TEST_F(DeviceManagerTest, UnpluggingTheSelectedDeviceSelectsTheNextAndTheLastShowsTheHint)
+{
+    manager->Start();
+    plugAndWait("kb-b", kKbBSlot);
+    plugAndWait("ms", kMsSlot);
+    ASSERT_EQ(manager->CurrentDevice(), &device(kSecondKeyboardItem));
+
+    unplugAndWait("kb-b", kKbBSlot);
+    EXPECT_FALSE(item(kSecondKeyboardItem).shown);
+    EXPECT_FALSE(device(kSecondKeyboardItem).channel().isOpen());
+    EXPECT_EQ(manager->CurrentDevice(), &device(kMouseItem));
+    EXPECT_EQ(observer.lostItems, std::vector<int>{kSecondKeyboardItem});
+
+    unplugAndWait("ms", kMsSlot);
+    EXPECT_EQ(manager->CurrentDevice(), nullptr);
+    EXPECT_TRUE(manager->noDeviceHintVisible());
+    EXPECT_EQ(manager->devicePage(), 0);
+}
+
+TEST_F(DeviceManagerTest, KeyboardMovesFromReceiverToCableAndBack)
+{
+    manager->Start();
+    plugAndWait("kb-rx", kKbRxSlot);
+    CQuillonUSBDevice& keyboard = device(kKeyboardItem);
+    EXPECT_TRUE(keyboard.onReceiver());
+    EXPECT_EQ(keyboard.channel().chunkSize(), 24);
+    EXPECT_FALSE(item(kKeyboardItem).shown) << "hidden until the link is confirmed";
+    clock.advance(500ms);
+    EXPECT_TRUE(item(kKeyboardItem).shown);
+
+    plugAndWait("kb-a", kKbASlot);
+    EXPECT_FALSE(keyboard.onReceiver());
+    EXPECT_TRUE(keyboard.channel().isOpen());
+    EXPECT_EQ(keyboard.channel().chunkSize(), 56);
+    EXPECT_TRUE(item(kKeyboardItem).shown);
+    EXPECT_EQ(itemCount(), 3) << "no new object for the cable";
+
+    unplugAndWait("kb-a", kKbASlot);
+    EXPECT_TRUE(keyboard.onReceiver());
+    EXPECT_TRUE(keyboard.channel().isOpen());
+    EXPECT_EQ(keyboard.channel().chunkSize(), 24);
+    clock.advance(3s);
+    EXPECT_TRUE(item(kKeyboardItem).shown);
+}
+
+TEST_F(DeviceManagerTest, UnpluggingAnUnusedReceiverLeavesTheCabledKeyboardAlone)
+{
+    manager->Start();
+    plugAndWait("kb-a", kKbASlot);
+    plugAndWait("kb-rx", kKbRxSlot);
+    CQuillonUSBDevice& keyboard = device(kKeyboardItem);
+    ASSERT_FALSE(keyboard.onReceiver());
+
+    unplugAndWait("kb-rx", kKbRxSlot);
+    EXPECT_TRUE(keyboard.channel().isOpen());
+    EXPECT_TRUE(item(kKeyboardItem).shown);
+    EXPECT_TRUE(keyboard.channel().wiredInterface().isOpen());
+}
+
+TEST_F(DeviceManagerTest, PadAndHeadsetKeepTheSmallChunks)
+{
+    manager->Start();
+    plugAndWait("pad", kPadSlot);
+    plugAndWait("hs", kHeadsetSlot);
+    ASSERT_EQ(itemCount(), 5);
+    for (int index : {3, 4}) {
+        EXPECT_TRUE(device(index).channel().isOpen());
+        EXPECT_FALSE(device(index).channel().usesReceiver());
+        EXPECT_EQ(device(index).channel().chunkSize(), 24);
+    }
+    EXPECT_EQ(device(4).kindName(), "HD");
+}
+
+TEST_F(DeviceManagerTest, ReceiverWithItsDeviceOffStaysHiddenAndIsRetriedUntilTheLinkComesUp)
+{
+    sim->setLinked("ms-rx", false);
+    manager->Start();
+    plugAndWait("ms-rx", kMsRxSlot);
+    CQuillonUSBDevice& mouse = device(kMouseItem);
+    EXPECT_TRUE(mouse.channel().isOpen());
+    EXPECT_TRUE(mouse.onReceiver());
+
+    clock.advance(500ms);
+    EXPECT_FALSE(item(kMouseItem).shown);
+    EXPECT_EQ(item(kMouseItem).retryCounter, 1);
+    clock.advance(3s);
+    EXPECT_FALSE(item(kMouseItem).shown);
+    EXPECT_EQ(item(kMouseItem).retryCounter, 2);
+
+    sim->setLinked("ms-rx", true);
+    clock.advance(3s);
+    EXPECT_TRUE(item(kMouseItem).shown);
+    EXPECT_EQ(item(kMouseItem).retryCounter, 0);
+    EXPECT_EQ(manager->CurrentDevice(), &mouse);
+}
+
+TEST_F(DeviceManagerTest, WirelessMouseThroughItsReceiverIsTheSameDeviceAsTheWiredMouse)
+{
+    manager->Start();
+    plugAndWait("ms-rx", kMsRxSlot);
+    clock.advance(500ms);
+    ASSERT_TRUE(item(kMouseItem).shown);
+    EXPECT_TRUE(device(kMouseItem).onReceiver());
+
+    plugAndWait("ms", kMsSlot);
+    EXPECT_EQ(itemCount(), 3);
+    EXPECT_FALSE(device(kMouseItem).onReceiver());
+    EXPECT_EQ(device(kMouseItem).channel().chunkSize(), 56);
+    EXPECT_TRUE(item(kMouseItem).shown);
+}
+
+TEST_F(DeviceManagerTest, PowerStatusReachesThePowerItem)
+{
+    sim->firmware("ms")->setBattery(42, sim::PowerState::Charging);
+    manager->Start();
+    plugAndWait("ms", kMsSlot);
+    clock.advance(600ms);
+    ASSERT_TRUE(item(kMouseItem).hasPowerStatus);
+    EXPECT_EQ(item(kMouseItem).power.valueText, "42%");
+    EXPECT_EQ(item(kMouseItem).power.progressValue, 58);
+    EXPECT_EQ(item(kMouseItem).power.statusImage, "file='power/powering.png'");
+    EXPECT_FALSE(item(kMouseItem).power.wirelessLogoVisible);
+    EXPECT_TRUE(item(kMouseItem).power.layoutVisible);
+}
+
+TEST_F(DeviceManagerTest, StatusPollingIsSuppressedWhileTheWindowIsHidden)
+{
+    manager->Start();
+    plugAndWait("ms", kMsSlot);
+    manager->SuppressStatusPolling(true);
+    clock.advance(600ms);
+    EXPECT_FALSE(item(kMouseItem).hasPowerStatus);
+    manager->SuppressStatusPolling(false);
+    clock.advance(5s);
+    EXPECT_TRUE(item(kMouseItem).hasPowerStatus);
+}
+
+TEST_F(DeviceManagerTest, SettingsChangedOnTheDeviceArmsTheReadBack)
+{
+    manager->Start();
+    plugAndWait("kb-b", kKbBSlot);
+    ASSERT_TRUE(waitFor([&] { return device(kSecondKeyboardItem).eventInterfaces().isOpen(Link::Cable); }));
+    ASSERT_TRUE(sim->pushEvent("kb-b", 0x0401));
+    EXPECT_TRUE(waitFor([&] { return item(kSecondKeyboardItem).timers.count(ItemTimer::ReadBack) == 1; }));
+}
+
+TEST_F(DeviceManagerTest, UnpluggedEventInterfaceStopsItsThread)
+{
+    manager->Start();
+    plugAndWait("kb-b", kKbBSlot);
+    ASSERT_TRUE(waitFor([&] { return device(kSecondKeyboardItem).eventInterfaces().isOpen(Link::Cable); }));
+    unplugAndWait("kb-b", kKbBSlot);
+    EXPECT_TRUE(waitFor([&] { return !device(kSecondKeyboardItem).eventInterfaces().isOpen(Link::Cable); }));
+}
+
+// Reports one product's command interface twice, as two identical devices
+// plugged in at once would be.
+class TwinBackend final : public HidBackend {
+public:
+    TwinBackend(HidBackend& inner, std::string original) : m_inner(inner), m_original(std::move(original)) {}
+    std::string twin() const { return "twin:" + m_original.substr(m_original.find('#')); }
+
+    std::optional<std::vector<std::string>> enumerate() override
+    {
+        auto paths = m_inner.enumerate();
+        if (paths)
+            paths->push_back(twin());
+        return paths;
+    }
+    std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,
+                                        HidOpenError* error) override
+    {
+        return m_inner.open(path == twin() ? m_original : path, access, sharing, error);
+    }
+
+private:
+    HidBackend& m_inner;
+    std::string m_original;
+};
+
+TEST(DeviceManagerTwinTest, OnlyTheFirstOfTwoIdenticalDevicesIsClaimed)
+{
+    ManualClock clock;
+    auto sim = sim::SimulatedBackend::create("kb-b");
+    TwinBackend backend(*sim, *sim->commandPath("kb-b"));
+    DeviceManagerOptions options;
+    options.discoveryInterval = 2ms;
+    DeviceManager manager(backend, clock, clock, options);
+    RecordingListObserver observer;
+    manager.setListObserver(&observer);
+    manager.Start();
+    ASSERT_TRUE(clock.runUntil([&] { return manager.slots()[kKbBSlot].present != 0 && observer.activations > 0; }));
+    EXPECT_EQ(manager.slots()[kKbBSlot].path, *sim->commandPath("kb-b"));
+    int claimedTwins = 0;
+    for (const DeviceIdentity& slot : manager.slots())
+        claimedTwins += slot.path == backend.twin();
+    EXPECT_EQ(claimedTwins, 0);
+    manager.Stop();
+}
+
+TEST_F(DeviceManagerTest, StopEndsTheDiscoveryThreadPromptly)
+{
+    manager->Start();
+    plugAndWait("kb-b", kKbBSlot);
+    const auto before = std::chrono::steady_clock::now();
+    manager->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
+}
