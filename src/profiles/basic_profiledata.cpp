@@ -1,0 +1,297 @@
+#include "basic_profiledata.h"
+
+#include <system_error>
+
+#include "json_file.h"
+#include "json_get.h"
+#include "profile_paths.h"
+#include "record_fields.h"
+
+namespace vantorix {
+namespace {
+
+constexpr std::string_view kDevice = "Device";
+constexpr std::string_view kLightInfo = "LightInfo";
+constexpr std::string_view kAudioLightInfo = "AudioLightInfo";
+constexpr std::string_view kLightList = "LightList";
+constexpr std::string_view kKeyList = "KeyList";
+constexpr std::string_view kAssignment = "Assignment";
+constexpr std::string_view kDefaultAssignment = "DefaultAssignment";
+constexpr std::string_view kGuid = "Guid";
+constexpr std::string_view kEffectList = "LEDEffectList";
+
+constexpr std::array<ByteField<LightSetting>, 11> kLightSettingFields{{
+    {"SelectItem", &LightSetting::selectItem},
+    {"Light", &LightSetting::light},
+    {"Speed", &LightSetting::speed},
+    {"Fx", &LightSetting::fx},
+    {"MultiColor", &LightSetting::multiColor, ByteKind::Flag},
+    {"Red", &LightSetting::red},
+    {"Green", &LightSetting::green},
+    {"Blue", &LightSetting::blue},
+    {"ZZCCLedMode", &LightSetting::zzccLedMode},
+    {"CustomGroup", &LightSetting::customGroup},
+    {"OldLedmode", &LightSetting::oldLedMode},
+}};
+
+constexpr std::array<ByteField<AudioLightSetting>, 9> kAudioLightFields{{
+    {"AudioMode", &AudioLightSetting::audioMode},
+    {"BkColorR", &AudioLightSetting::bkRed},
+    {"BkColorG", &AudioLightSetting::bkGreen},
+    {"BkColorB", &AudioLightSetting::bkBlue},
+    {"FgColorR", &AudioLightSetting::fgRed},
+    {"FgColorG", &AudioLightSetting::fgGreen},
+    {"FgColorB", &AudioLightSetting::fgBlue},
+    {"7ColorFlags", &AudioLightSetting::fgMultiColor, ByteKind::Flag},
+    {"ColorTypeFlags", &AudioLightSetting::editForeground, ByteKind::Flag},
+}};
+
+constexpr std::array<ByteField<LightListEntry>, 8> kLightListFields{{
+    {"LEDREGMode", &LightListEntry::regMode},
+    {"LEDBrightness", &LightListEntry::brightness},
+    {"LEDSpeed", &LightListEntry::speed},
+    {"LEDDirection", &LightListEntry::direction, ByteKind::Flag},
+    {"LEDMultiColor", &LightListEntry::multiColor, ByteKind::Flag},
+    {"red", &LightListEntry::red},
+    {"green", &LightListEntry::green},
+    {"blue", &LightListEntry::blue},
+}};
+
+// Effect files keep every step member as a plain integer.
+constexpr std::array<ByteField<LedEffectStep>, 8> kEffectStepFields{{
+    {"LEDREGMode", &LedEffectStep::regMode},
+    {"LEDBrightness", &LedEffectStep::brightness},
+    {"LEDSpeed", &LedEffectStep::speed},
+    {"LEDDirection", &LedEffectStep::direction},
+    {"LEDMultiColor", &LedEffectStep::multiColor},
+    {"red", &LedEffectStep::red},
+    {"green", &LedEffectStep::green},
+    {"blue", &LedEffectStep::blue},
+}};
+
+std::vector<KeyAssignmentEntry> readKeyList(const Json::Value& deviceObject)
+{
+    const Json::Value& list = jsonMember(deviceObject, kKeyList);
+    std::vector<KeyAssignmentEntry> entries(jsonSize(list));
+    for (Json::ArrayIndex i = 0; i < entries.size(); ++i) {
+        const Json::Value& element = list[i];
+        const auto index = static_cast<std::uint16_t>(i);
+        entries[i] = {index, KeyAssignment::fromPacked(jsonInt(element, kAssignment)), index,
+                      KeyAssignment::fromPacked(jsonInt(element, kDefaultAssignment))};
+    }
+    return entries;
+}
+
+void writeKeyList(Json::Value& deviceObject, std::span<const KeyAssignmentEntry> entries)
+{
+    Json::Value& list = jsonMakeArray(jsonSlot(deviceObject, kKeyList));
+    for (Json::ArrayIndex j = 0; j < entries.size(); ++j)
+        jsonSlot(jsonSlot(list, j), kAssignment) = entries[j].assignment.packed();
+}
+
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error))
+        return true;
+    return a.lexically_normal() == b.lexically_normal();
+}
+
+} // namespace
+
+void CBasicProfiledata::setProfilePath(const std::filesystem::path& path)
+{
+    if (!path.empty())
+        m_profilePath = path;
+}
+
+void CBasicProfiledata::setDefaultPath(const std::filesystem::path& path)
+{
+    if (!path.empty())
+        m_defaultPath = path;
+}
+
+void CBasicProfiledata::setLightConfigPath(const std::filesystem::path& path)
+{
+    if (!path.empty())
+        m_lightConfigPath = path;
+}
+
+Json::Value CBasicProfiledata::loadObject(const std::filesystem::path& path)
+{
+    Json::Value document = readjsonFile(path);
+    const Json::Value& device = jsonElement(jsonMember(document, kDevice), m_deviceIndex);
+    if (device.isObject())
+        return device;
+
+    Json::Value fallback;
+    if (!m_defaultPath.empty()) {
+        const Json::Value defaults = readjsonFile(m_defaultPath);
+        const Json::Value& defaultDevice = jsonElement(jsonMember(defaults, kDevice), m_deviceIndex);
+        if (defaultDevice.isObject())
+            fallback = defaultDevice;
+    }
+    // The default data is read-only to the program.
+    if (!path.empty() && !samePath(path, m_defaultPath)) {
+        jsonSlot(jsonMakeArray(jsonSlot(document, kDevice)), m_deviceIndex) = fallback;
+        writejsonFile(path, document);
+    }
+    return fallback;
+}
+
+Json::Value CBasicProfiledata::LoadDeviceObject(const std::filesystem::path& path)
+{
+    m_currentObject = loadObject(path);
+    return m_currentObject;
+}
+
+Json::Value CBasicProfiledata::LoadSecondObject(const std::filesystem::path& path)
+{
+    m_secondObject = loadObject(path);
+    return m_secondObject;
+}
+
+Json::Value CBasicProfiledata::LoadLightConfig(const std::filesystem::path& path)
+{
+    m_lightConfig = readjsonFile(path);
+    m_loadedLightConfigPath = path;
+    return m_lightConfig;
+}
+
+void CBasicProfiledata::SaveCurrent()
+{
+    WriteDeviceObject(m_currentObject, m_profilePath);
+}
+
+void CBasicProfiledata::WriteDeviceObject(const Json::Value& value, const std::filesystem::path& path)
+{
+    if (path.empty())
+        return;
+    Json::Value document = readjsonFile(path);
+    jsonSlot(jsonMakeArray(jsonSlot(document, kDevice)), m_deviceIndex) = value;
+    writejsonFile(path, document);
+}
+
+void CBasicProfiledata::SaveSecondObject(const std::filesystem::path& path)
+{
+    WriteDeviceObject(m_secondObject, path);
+}
+
+void CBasicProfiledata::WriteDocument(const Json::Value& value, const std::filesystem::path& path)
+{
+    if (!path.empty())
+        writejsonFile(path, value);
+}
+
+const Json::Value& CBasicProfiledata::section(std::string_view key) const
+{
+    return jsonMember(m_currentObject, key);
+}
+
+Json::Value& CBasicProfiledata::sectionSlot(std::string_view key)
+{
+    return jsonSlot(m_currentObject, key);
+}
+
+LightSetting CBasicProfiledata::lightSetting()
+{
+    m_lightSetting = {};
+    readByteFields(section(kLightInfo), m_lightSetting, kLightSettingFields);
+    return m_lightSetting;
+}
+
+void CBasicProfiledata::setLightSetting(const LightSetting& setting)
+{
+    m_lightSetting = setting;
+    Json::Value info(Json::objectValue);
+    writeByteFields(info, setting, kLightSettingFields);
+    sectionSlot(kLightInfo) = std::move(info);
+}
+
+AudioLightSetting CBasicProfiledata::audioLightSetting()
+{
+    m_audioLightSetting = {};
+    const Json::Value& info = section(kAudioLightInfo);
+    if (info.isObject()) {
+        readByteFields(info, m_audioLightSetting, kAudioLightFields);
+        // The foreground is always the colour being edited after a load.
+        m_audioLightSetting.editForeground = 1;
+    }
+    return m_audioLightSetting;
+}
+
+void CBasicProfiledata::setAudioLightSetting(const AudioLightSetting& setting)
+{
+    m_audioLightSetting = setting;
+    Json::Value info(Json::objectValue);
+    writeByteFields(info, setting, kAudioLightFields);
+    sectionSlot(kAudioLightInfo) = std::move(info);
+}
+
+std::vector<LightListEntry> CBasicProfiledata::lightList()
+{
+    const Json::Value& list = section(kLightList);
+    m_lightList.assign(jsonSize(list), LightListEntry{});
+    for (Json::ArrayIndex i = 0; i < m_lightList.size(); ++i) {
+        if (!list[i].isObject())
+            continue;
+        readByteFields(list[i], m_lightList[i], kLightListFields);
+        m_lightList[i].valid = 1;
+    }
+    return m_lightList;
+}
+
+std::vector<LedEffectStep> CBasicProfiledata::effectSteps()
+{
+    if (m_lightConfig.isNull())
+        return m_effectSteps;
+    const int userEffect = lightSetting().selectItem - m_builtinEffectCount;
+    if (userEffect < 0)
+        return m_effectSteps;
+
+    const Json::Value& effects = jsonElement(jsonMember(m_lightConfig, kLightInfo), m_lightConfigIndex);
+    const std::string guid = jsonText(jsonElement(effects, static_cast<Json::ArrayIndex>(userEffect)), kGuid);
+    // Effect files sit beside the lighting config, in the device data folder.
+    const auto file = effectFilePath(m_loadedLightConfigPath.parent_path(), guid);
+    if (file.empty())
+        return m_effectSteps;
+    const Json::Value effect = readjsonFile(file);
+    if (effect.isNull())
+        return m_effectSteps;
+
+    const Json::Value& list = jsonMember(effect, kEffectList);
+    std::vector<LedEffectStep> steps(jsonSize(list));
+    for (Json::ArrayIndex i = 0; i < steps.size(); ++i) {
+        readByteFields(list[i], steps[i], kEffectStepFields);
+        steps[i].time = jsonU32(list[i], "Time");
+        steps[i].cyle = jsonU32(list[i], "Cyle");
+    }
+    m_effectSteps = std::move(steps);
+    return m_effectSteps;
+}
+
+std::vector<KeyAssignmentEntry> CBasicProfiledata::keyList()
+{
+    m_keyList = readKeyList(m_currentObject);
+    return m_keyList;
+}
+
+void CBasicProfiledata::setKeyList(std::span<const KeyAssignmentEntry> entries)
+{
+    writeKeyList(m_currentObject, entries);
+}
+
+std::vector<KeyAssignmentEntry> CBasicProfiledata::secondKeyList()
+{
+    m_secondKeyList = readKeyList(m_secondObject);
+    return m_secondKeyList;
+}
+
+void CBasicProfiledata::setSecondKeyList(std::span<const KeyAssignmentEntry> entries)
+{
+    writeKeyList(m_secondObject, entries);
+}
+
+} // namespace vantorix
