@@ -11,6 +11,10 @@ public:
     const char* GetClass() const override { return "QuillonMousePadDevice"; }
 
     void ReadPowerStatus() override;
+
+protected:
+    // The per-LED animators run on every pass of the lighting thread.
+    void RunEveryPass(int passes, std::chrono::milliseconds now) override { RunLedAnimatorPasses(passes, now); }
 };
 
 } // namespace vantorix

@@ -26,6 +26,7 @@ bool isLightOnlyKind(DeviceKind kind)
 // (a suspended machine) is not replayed in full.
 constexpr int kMaxCatchUpRuns = 8;
 constexpr int kMaxPassesPerWake = 1000;
+constexpr std::chrono::milliseconds kAnimatedWake{5};
 
 std::chrono::milliseconds steadyNow()
 {
@@ -42,6 +43,7 @@ CQuillonUSBDevice::CQuillonUSBDevice(DeviceServices services, DeviceKind kind)
                isLightOnlyKind(kind) ? kLightOnlyEventStopBound : kEventStopBound,
                isLightOnlyKind(kind) ? "MS设备同步线程设定退出" : "MS 设备同步线程设定退出"),
       m_kind(kind),
+      m_constructedKind(kind),
       m_readBackDelayMs(isLightOnlyKind(kind) ? 500 : 50)
 {
 }
@@ -64,6 +66,56 @@ void CQuillonUSBDevice::setLedCount(int count)
     std::lock_guard lock(m_lightingLock);
     m_leds.setCount(count);
     m_ledRecords.assign(m_leds.count(), LightListEntry{});
+    m_ledEffects.assign(m_leds.count(), LedEffectParams{});
+}
+
+void CQuillonUSBDevice::SetLedRecords(std::vector<LightListEntry> records)
+{
+    std::lock_guard lock(m_lightingLock);
+    records.resize(m_leds.count());
+    m_ledRecords = std::move(records);
+    m_ledEffects.clear();
+    for (const LightListEntry& entry : m_ledRecords)
+        m_ledEffects.push_back({entry.regMode, entry.brightness, entry.speed, entry.direction, entry.multiColor != 0,
+                                {entry.red, entry.green, entry.blue}, entry.valid != 0});
+    wakeLightingThread();
+}
+
+std::vector<LightListEntry> CQuillonUSBDevice::ledRecords() const
+{
+    std::lock_guard lock(m_lightingLock);
+    return m_ledRecords;
+}
+
+LedAnimators& CQuillonUSBDevice::AnimatorsOfKind(DeviceKind kind)
+{
+    // One set per device class, as the animators' state belongs to the kind.
+    static LedAnimators keyboards;
+    static LedAnimators mice;
+    static LedAnimators pads;
+    static LedAnimators headsets;
+    switch (kind) {
+    case DeviceKind::Keyboard:
+    case DeviceKind::KeyboardReceiver: return keyboards;
+    case DeviceKind::Mouse:
+    case DeviceKind::MouseReceiver: return mice;
+    case DeviceKind::MousePad: return pads;
+    default: return headsets;
+    }
+}
+
+void CQuillonUSBDevice::RestartLedAnimators(std::chrono::milliseconds now)
+{
+    std::lock_guard lock(m_lightingLock);
+    AnimatorsOfKind(m_constructedKind).restart(m_ledEffects, now, m_leds);
+}
+
+void CQuillonUSBDevice::RunLedAnimatorPasses(int passes, std::chrono::milliseconds now)
+{
+    std::lock_guard lock(m_lightingLock);
+    LedAnimators& animators = AnimatorsOfKind(m_constructedKind);
+    for (int pass = 0; pass < passes; ++pass)
+        animators.runPass(m_ledEffects, now, m_leds);
 }
 
 void CQuillonUSBDevice::setIdentity(const DeviceIdentity& identity)
@@ -277,12 +329,19 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
         }
         std::uint8_t mode;
         std::uint8_t speed;
+        bool animating;
         {
             std::lock_guard lock(m_lightingLock);
             mode = m_lightSetting.selectItem;
             speed = m_lightSetting.speed;
+            animating = LedAnimators::animates(m_ledEffects);
         }
-        sleepFor(schedule.nextStepDelay(mode, speed));
+        auto delay = schedule.nextStepDelay(mode, speed);
+        // Animated LEDs change on every tick; waking once per live frame is
+        // enough, the passes in between are caught up on waking.
+        if (animating)
+            delay = std::min(delay, kAnimatedWake);
+        sleepFor(delay);
         if (stop.isSet())
             break;
         const auto now = std::chrono::steady_clock::now();

@@ -16,6 +16,7 @@
 #include "devices/event_interfaces.h"
 #include "devices/function_page.h"
 #include "lighting/host_effects.h"
+#include "lighting/led_animators.h"
 #include "lighting/led_frame.h"
 #include "lighting/led_state.h"
 #include "lighting/lighting_schedule.h"
@@ -161,6 +162,16 @@ public:
     std::recursive_mutex& lightingLock() { return m_lightingLock; }
     std::recursive_mutex& deviceLock() { return m_deviceLock; }
 
+    // The per-LED effects of the profile's light list (entry i for LED i).
+    void SetLedRecords(std::vector<LightListEntry> records);
+    std::vector<LightListEntry> ledRecords() const;
+    // The per-LED animators: restarted when a lighting setting is applied,
+    // one pass per lighting-thread tick otherwise. Their state is shared by
+    // every device of a kind.
+    void RestartLedAnimators(std::chrono::milliseconds now);
+    void RunLedAnimatorPasses(int passes, std::chrono::milliseconds now);
+    static LedAnimators& AnimatorsOfKind(DeviceKind kind);
+
     // The 512-byte frame for the current LED state (brightness applied).
     LedFrame BuildFrame(std::size_t* length = nullptr) const;
 
@@ -242,7 +253,8 @@ private:
     std::filesystem::path m_dataFolder;
 
     DeviceIdentity m_identity;
-    DeviceKind m_kind;
+    DeviceKind m_kind;            // follows the identity (a receiver kind while on it)
+    DeviceKind m_constructedKind; // the device class
     int m_readBackDelayMs;
     std::uint16_t m_role = 0;
     int m_keyCount = 0;
@@ -259,6 +271,7 @@ private:
 
     LedState m_leds;
     std::vector<LightListEntry> m_ledRecords;
+    std::vector<LedEffectParams> m_ledEffects; // m_ledRecords as the animators take them
     std::vector<std::uint8_t> m_ledMap;
     ReactiveKeys m_reactive;
 
@@ -270,7 +283,7 @@ private:
     std::atomic<bool> m_hasPowerStatus{false};
 
     std::recursive_mutex m_deviceLock;
-    std::recursive_mutex m_lightingLock;
+    mutable std::recursive_mutex m_lightingLock;
 
     StopEvent m_lightingWake;
     Worker m_lightingThread;

@@ -1,3 +1,6 @@
+#include <functional>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "devices/function_page.h"
@@ -166,4 +169,70 @@ TEST(FunctionPageTest, PagesSelectTheirTabs)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FunctionTabsFor(c.page, c.kind), c.tabs) << "page " << c.page;
+}
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::yield();
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST_F(DeviceTest, LightingThreadRunsTheSettingsEffectAndThePerLedAnimators)
+{
+    auto pad = attach<CQuillonMousePadDevice>("pad", false);
+    pad->setLedCount(15);
+    LightSetting setting;
+    setting.selectItem = 3; // static
+    setting.light = 4;
+    setting.red = 10;
+    setting.green = 20;
+    setting.blue = 30;
+    pad->SetLightSetting(setting);
+    std::vector<LightListEntry> records(15);
+    records[14].regMode = 4; // off
+    records[14].valid = 1;
+    pad->SetLedRecords(records);
+    pad->StartLightingThread();
+
+    const LedColour expected{10, 20, 30, 255};
+    EXPECT_TRUE(eventually([&] { return pad->leds().led(0) == expected; }));
+    EXPECT_TRUE(eventually([&] { return pad->leds().led(14) == LedColour{}; }));
+
+    setting.selectItem = 8; // off
+    pad->SetLightSetting(setting);
+    EXPECT_TRUE(eventually([&] { return pad->leds().led(0) == LedColour{}; }));
+
+    const auto before = std::chrono::steady_clock::now();
+    pad->StopLightingThread();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_FALSE(pad->lightingThreadRunning());
+}
+
+TEST_F(DeviceTest, LightingThreadIdlesWhileTheSynchronisedLightingDrivesTheLeds)
+{
+    auto pad = attach<CQuillonMousePadDevice>("pad", false);
+    pad->setLedCount(15);
+    pad->channel().setSynchronisedLighting(true);
+    LightSetting setting;
+    setting.selectItem = 3;
+    setting.light = 4;
+    setting.red = 99;
+    pad->SetLightSetting(setting);
+    pad->leds().setLed(0, {1, 2, 3, 4});
+    pad->StartLightingThread();
+    // Give the thread real chances to run; it must leave the LED alone.
+    for (int i = 0; i < 20; ++i)
+        pad->wakeLightingThread(), std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(pad->leds().led(0), (LedColour{1, 2, 3, 4}));
+    pad->channel().setSynchronisedLighting(false);
+    EXPECT_TRUE(eventually([&] { return pad->leds().led(0).red == 99; }));
 }
