@@ -37,6 +37,8 @@ struct DeviceListItem {
     PowerDisplay power;
     bool hasPowerStatus = false;
     std::map<ItemTimer, TimerId> timers;
+    std::chrono::milliseconds frameDelay{0};      // current live-frame cadence
+    std::chrono::milliseconds lastFrameSent{-1000000};
 };
 
 } // namespace vantorix

@@ -19,6 +19,8 @@ constexpr milliseconds kLinkRetryDelay{3000};
 constexpr milliseconds kFrameDelayCable{5};
 constexpr milliseconds kFrameDelayReceiver{500};
 constexpr milliseconds kFrameRetryDelay{200}; // after a frame the device did not take
+constexpr milliseconds kFrameIdleDelay{250};  // slowest look at a frame that does not change
+constexpr milliseconds kFrameKeepAlive{1000}; // an unchanged frame is sent again this often
 constexpr milliseconds kPowerFirstDelay{50};
 constexpr milliseconds kPowerRepeatDelay{5000};
 constexpr milliseconds kLinkWatchFirstDelay{2000};
@@ -720,18 +722,30 @@ void DeviceManager::onDeviceReadyTimer(int item)
 
 void DeviceManager::onPushFrameTimer(int item)
 {
-    CQuillonUSBDevice& device = *m_items[item].device;
+    DeviceListItem& entry = m_items[item];
+    CQuillonUSBDevice& device = *entry.device;
     if (!device.channel().isOpen())
         return;
     // Devices without live frames are not woken every few milliseconds; the
     // frame timer starts again when the device is ready next.
     if (!device.wantsLiveFrames())
         return;
+    const milliseconds cadence = device.onReceiver() ? kFrameDelayReceiver : kFrameDelayCable;
+    const milliseconds now = m_timers.now();
+    // An unchanged frame is not sent again until the keep-alive is due; the
+    // timer slows down while nothing changes, so a still effect costs nothing.
+    if (!device.LedFrameChanged() && now - entry.lastFrameSent < kFrameKeepAlive) {
+        entry.frameDelay = std::min(std::max(entry.frameDelay * 2, cadence), kFrameIdleDelay);
+        armItemTimer(item, ItemTimer::PushFrame, entry.frameDelay);
+        return;
+    }
     const int result = device.PushLedFrame();
-    milliseconds next = device.onReceiver() ? kFrameDelayReceiver : kFrameDelayCable;
-    if (result != CommandResult::Ok)
-        next = std::max(next, kFrameRetryDelay); // the next frame waits instead of the window
-    armItemTimer(item, ItemTimer::PushFrame, next);
+    entry.lastFrameSent = now;
+    entry.frameDelay = cadence;
+    // After a frame the device did not take, the next one waits instead of the window.
+    armItemTimer(item, ItemTimer::PushFrame, result == CommandResult::Ok ? cadence : std::max(cadence, kFrameRetryDelay));
+    if (m_listObserver)
+        m_listObserver->ledFrameShown(item);
 }
 
 void DeviceManager::onLinkWatchTimer(int item)

@@ -32,6 +32,8 @@ public:
     virtual void listChanged() {}
     // The selected device went away: close pop-up windows and forget it.
     virtual void currentDeviceLost(int item) {}
+    // A live frame went to the device: its preview in the page may follow.
+    virtual void ledFrameShown(int item) {}
     // The first discovery pass is over, or a device arrived: restore the
     // window, refresh the hint and bring the window to the front.
     virtual void activationRequested() {}

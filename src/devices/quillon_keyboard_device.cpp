@@ -17,4 +17,10 @@ bool CQuillonKeyboardDevice::IsWirelessLinked()
     return IsLinkedThroughReceiver();
 }
 
+bool CQuillonKeyboardDevice::wantsLiveFrames() const
+{
+    const std::uint8_t mode = lightSetting().selectItem;
+    return softwareLighting() && (mode == kHostModeFirst || mode == kHostModeSecond);
+}
+
 } // namespace vantorix

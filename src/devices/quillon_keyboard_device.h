@@ -12,6 +12,12 @@ public:
 
     void ReadPowerStatus() override;
     bool IsWirelessLinked() override;
+
+    // The keyboard animates its own effects; the host sends frames only in
+    // the two host-driven modes.
+    bool wantsLiveFrames() const override;
+    static constexpr std::uint8_t kHostModeFirst = 29;
+    static constexpr std::uint8_t kHostModeSecond = 30;
 };
 
 } // namespace vantorix

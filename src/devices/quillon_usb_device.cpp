@@ -168,6 +168,13 @@ LedFrame CQuillonUSBDevice::BuildFrame(std::size_t* length) const
     return frame;
 }
 
+bool CQuillonUSBDevice::LedFrameChanged() const
+{
+    const LedFrame frame = BuildFrame();
+    std::lock_guard lock(m_frameMutex);
+    return !m_lastSentFrame || *m_lastSentFrame != frame;
+}
+
 int CQuillonUSBDevice::PushLedFrame()
 {
     if (!softwareLighting())
@@ -176,7 +183,13 @@ int CQuillonUSBDevice::PushLedFrame()
     const LedFrame frame = BuildFrame(&length);
     if (onReceiver())
         return CommandResult::Ok;
-    return m_channel.StreamLighting(std::span(frame).first(length));
+    const int result = m_channel.StreamLighting(std::span(frame).first(length));
+    std::lock_guard lock(m_frameMutex);
+    if (result == CommandResult::Ok)
+        m_lastSentFrame = frame;
+    else
+        m_lastSentFrame.reset();
+    return result;
 }
 
 void CQuillonUSBDevice::RefreshPage()

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,8 @@ public:
 
     // The 512-byte frame for the current LED state (brightness applied).
     LedFrame BuildFrame(std::size_t* length = nullptr) const;
+    // The LEDs differ from the last frame sent (or none was sent yet).
+    bool LedFrameChanged() const;
 
     // --- Workers ----------------------------------------------------------
     // Opens the event interface reached by `link` on `path` and starts its
@@ -273,6 +276,8 @@ private:
     std::vector<LightListEntry> m_ledRecords;
     std::vector<LedEffectParams> m_ledEffects; // m_ledRecords as the animators take them
     std::vector<std::uint8_t> m_ledMap;
+    mutable std::mutex m_frameMutex;
+    std::optional<LedFrame> m_lastSentFrame;
     ReactiveKeys m_reactive;
 
     LightSetting m_lightSetting;

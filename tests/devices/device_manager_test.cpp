@@ -248,3 +248,24 @@ TEST_F(DeviceManagerTest, StopEndsTheDiscoveryThreadPromptly)
     manager->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
 }
+
+TEST_F(DeviceManagerTest, UnchangedLiveFramesAreNotStreamedEveryFewMilliseconds)
+{
+    manager->Start();
+    plugAndWait("pad", kPadSlot);
+    clock.advance(600ms); // ready: the frame timer runs
+    auto liveFrames = [&] {
+        int count = 0;
+        for (const auto& report : sim->receivedCommands("pad"))
+            count += report[3] == 0x12;
+        return count;
+    };
+    sim->clearReceived();
+    clock.advance(2s);
+    EXPECT_LE(liveFrames(), 4) << "a still frame is only kept alive";
+
+    sim->clearReceived();
+    device(3).leds().setLed(0, {255, 0, 0, 255});
+    clock.advance(300ms);
+    EXPECT_GE(liveFrames(), 1) << "a changed frame goes out";
+}
