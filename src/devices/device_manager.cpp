@@ -240,7 +240,7 @@ void DeviceManager::checkPresentSlots(HandOff& handOff, const StopEvent& stop)
     }
 }
 
-std::array<DeviceIdentity, DeviceManager::kSlotCount> DeviceManager::slots() const
+std::array<DeviceIdentity, DeviceManager::kSlotCount> DeviceManager::interfaceSlots() const
 {
     std::lock_guard lock(m_slotMutex);
     return m_slots;
@@ -299,7 +299,7 @@ int DeviceManager::itemOf(const CQuillonUSBDevice* device) const
 
 void DeviceManager::OnInterfaceArrived(int slot)
 {
-    const DeviceIdentity claimed = slots()[slot];
+    const DeviceIdentity claimed = interfaceSlots()[slot];
     if (const KindLines* lines = linesFor(claimed.kind))
         debugLine(lines->added);
 
@@ -319,7 +319,7 @@ void DeviceManager::OnInterfaceArrived(int slot)
 
 void DeviceManager::attachCommandSlot(int slot)
 {
-    const DeviceIdentity s = slots()[slot];
+    const DeviceIdentity s = interfaceSlots()[slot];
     if (otherConnectionPresent(slot)) {
         // Already attached through the other connection; the cable takes over.
         if (isWiredLinkableKind(s.kind))
@@ -353,7 +353,7 @@ void DeviceManager::attachCommandSlot(int slot)
 
 void DeviceManager::attachEventSlot(int slot)
 {
-    const DeviceIdentity s = slots()[slot];
+    const DeviceIdentity s = interfaceSlots()[slot];
     CQuillonUSBDevice* device = findDevice(ownerIdentity(slot));
     if (!device)
         return;
@@ -362,7 +362,7 @@ void DeviceManager::attachEventSlot(int slot)
 
 void DeviceManager::OnInterfaceRemoved(int slot)
 {
-    const DeviceIdentity s = slots()[slot];
+    const DeviceIdentity s = interfaceSlots()[slot];
     const KindLines* lines = linesFor(s.kind);
     if (lines)
         debugLine(lines->removed);
@@ -575,6 +575,14 @@ void DeviceManager::SuppressStatusPolling(bool suppressed)
     for (const auto& device : m_devices)
         if (isWiredLinkableKind(device->kind()) || isReceiverKind(device->kind()))
             device->setStatusPollSuppressed(suppressed);
+}
+
+std::vector<CQuillonUSBDevice*> DeviceManager::devices() const
+{
+    std::vector<CQuillonUSBDevice*> all;
+    for (const auto& device : m_devices)
+        all.push_back(device.get());
+    return all;
 }
 
 std::unique_ptr<CQuillonUSBDevice> DeviceManager::makeDevice(DeviceKind kind, const DeviceXmlRow& page)

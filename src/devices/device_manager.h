@@ -79,6 +79,8 @@ public:
     void SetSynchroChecked(int index, bool checked);
     // Keyboards and mice stop reading their status while the window is hidden.
     void SuppressStatusPolling(bool suppressed);
+    // Every device object, in creation order.
+    std::vector<CQuillonUSBDevice*> devices() const;
 
     // Creates the device object and list item for match row `matchRow`; false
     // when no option row fits (a receiver product, for example).
@@ -91,7 +93,7 @@ public:
     int powerPage() const { return m_powerPage; }
     bool powerContainerVisible() const { return m_powerContainerVisible; }
     // Slot records, for tests and diagnostics (the UI thread only).
-    std::array<DeviceIdentity, kSlotCount> slots() const;
+    std::array<DeviceIdentity, kSlotCount> interfaceSlots() const;
 
     // Interface arrival and removal, run on the UI thread (the discovery
     // thread sends them).

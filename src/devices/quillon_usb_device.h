@@ -88,6 +88,14 @@ public:
     void setStatusPollSuppressed(bool suppressed);
     bool statusPollSuppressed() const { return m_statusPollSuppressed.load(); }
 
+    // The main window is the active window.
+    void setWindowActive(bool active) { m_windowActive.store(active); }
+    bool windowActive() const { return m_windowActive.load(); }
+    // This program may drive the device's lighting (another program took it
+    // over, or the machine is going to sleep, when clear).
+    virtual void setControlLight(bool allowed) { m_controlLight.store(allowed); }
+    bool controlLight() const { return m_controlLight.load(); }
+
     // More than one device is shown: synchronised lighting is offered only then.
     virtual void setSeveralDevicesShown(bool several);
 
@@ -270,6 +278,8 @@ private:
     std::atomic<bool> m_onReceiver{false};
     std::atomic<bool> m_statusPollSuppressed{false};
     std::atomic<bool> m_softwareLighting{true};
+    std::atomic<bool> m_windowActive{false};
+    std::atomic<bool> m_controlLight{true};
     bool m_preview = true;
 
     LedState m_leds;

@@ -1,0 +1,75 @@
+#include "lighting_announcer.h"
+
+#include <QDBusConnection>
+
+#include "devicelink/device_catalogue.h"
+#include "platform/debug_line.h"
+
+namespace vantorix::app {
+namespace {
+
+// The version the companion tool expects in the first four words.
+constexpr int kProtocolVersion[] = {2, 3, 0, 2};
+
+} // namespace
+
+LightingAnnouncer::LightingAnnouncer(std::function<void(int, int)> onRequest, QObject* parent)
+    : QObject(parent), m_onRequest(std::move(onRequest))
+{
+    auto* adaptor = new LightingAdaptor(this);
+    connect(this, &LightingAnnouncer::LightingControl, adaptor, &LightingAdaptor::LightingControl);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        debugLine("no session bus: lighting announcements stay inside the program");
+        return;
+    }
+    // Another copy of the program may still own the name while it ends; the
+    // object is registered either way so signals go out.
+    bus.registerService(QString::fromLatin1(kService));
+    m_connected = bus.registerObject(QString::fromLatin1(kPath), this);
+}
+
+LightingAnnouncer::~LightingAnnouncer()
+{
+    if (!m_connected)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(QString::fromLatin1(kPath));
+    bus.unregisterService(QString::fromLatin1(kService));
+}
+
+void LightingAnnouncer::announce(bool controlling)
+{
+    emit LightingControl(1, controlling ? 1 : 0);
+}
+
+QList<int> LightingAnnouncer::DeviceListBlock()
+{
+    QList<int> block(std::begin(kProtocolVersion), std::end(kProtocolVersion));
+    const auto rows = DeviceCatalogue::optionRows();
+    block.append(static_cast<int>(rows.size()));
+    for (const DeviceOptionRow& row : rows) {
+        block.append(static_cast<int>(row.vendorId));
+        block.append(static_cast<int>(row.productId));
+        block.append(static_cast<int>(row.kind));
+    }
+    return block;
+}
+
+LightingAdaptor::LightingAdaptor(LightingAnnouncer* owner) : QDBusAbstractAdaptor(owner), m_owner(owner)
+{
+    setAutoRelaySignals(false);
+}
+
+void LightingAdaptor::SetLightingControl(int wParam, int lParam)
+{
+    if (m_owner->m_onRequest)
+        m_owner->m_onRequest(wParam, lParam);
+}
+
+QList<int> LightingAdaptor::DeviceList()
+{
+    return LightingAnnouncer::DeviceListBlock();
+}
+
+} // namespace vantorix::app

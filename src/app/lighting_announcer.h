@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include <QDBusAbstractAdaptor>
+#include <QList>
+#include <QObject>
+
+namespace vantorix::app {
+
+// The program on the session bus ("org.vantorix.Vantorix"): it announces
+// when it takes or gives up control of the device lighting, lets another
+// program take that control, and tells a companion tool the supported
+// devices. Without a session bus it does nothing and says so once.
+class LightingAnnouncer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr char kService[] = "org.vantorix.Vantorix";
+    static constexpr char kPath[] = "/org/vantorix/Vantorix";
+
+    // `onRequest` runs when another program asks (wParam 1; lParam 0 take
+    // control away, 1 give it back).
+    explicit LightingAnnouncer(std::function<void(int wParam, int lParam)> onRequest, QObject* parent = nullptr);
+    ~LightingAnnouncer() override;
+
+    // wParam 1, lParam 1 when this program controls the lighting, 0 when not.
+    void announce(bool controlling);
+    bool connected() const { return m_connected; }
+
+    // The block the companion tool asks for: the program version's four
+    // parts, the number of device rows, then vendor, product and kind of each.
+    static QList<int> DeviceListBlock();
+
+Q_SIGNALS:
+    void LightingControl(int wParam, int lParam);
+
+private:
+    friend class LightingAdaptor;
+    std::function<void(int, int)> m_onRequest;
+    bool m_connected = false;
+};
+
+class LightingAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.vantorix.Vantorix")
+public:
+    explicit LightingAdaptor(LightingAnnouncer* owner);
+
+public Q_SLOTS:
+    void SetLightingControl(int wParam, int lParam);
+    QList<int> DeviceList();
+
+Q_SIGNALS:
+    void LightingControl(int wParam, int lParam);
+
+private:
+    LightingAnnouncer* m_owner;
+};
+
+} // namespace vantorix::app

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/editor_area.h"
+#include "devices/device_manager.h"
+#include "ui/kit/notify_routes.h"
+
+class QAbstractButton;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vantorix {
+class HidBackend;
+}
+
+namespace vantorix::ui {
+class DeviceListView;
+class DpiScaler;
+class NotificationRouter;
+class QtDispatcher;
+class QtTimerService;
+class Skin;
+class WindowTimers;
+} // namespace vantorix::ui
+
+namespace vantorix::app {
+
+class LightingAnnouncer;
+
+struct MainWndOptions {
+    bool simulated = false;        // the devices are the simulated set
+    bool startHidden = true;       // go to the notification area at start
+    std::chrono::milliseconds discoveryInterval{100};
+};
+
+// The main window and its switchboard: every control notification of the
+// window is routed by type and control name to its handler.
+class CMainWnd : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr char kLayoutFile[] = "main.ui";
+    static constexpr char kMenuLayoutFile[] = "menu.ui";
+    static constexpr QSize kStartSize{800, 572};
+    static constexpr QSize kDesignSize{900, 650};
+
+    // Window timers.
+    static constexpr int kTimerApplyDpi = 1011;
+    static constexpr int kTimerTrayMenu = 1032;
+    static constexpr int kTimerProfileSwitch = 1055;
+    static constexpr int kTimerGameEvent = 1066;
+
+    CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options);
+    ~CMainWnd() override;
+
+    DeviceManager& deviceManager() { return *m_devices; }
+    ui::DeviceListView& deviceList() { return *m_deviceList; }
+    ui::NotificationRouter& router() { return *m_router; }
+
+    // Routes one notification as the window's handler does; true when a
+    // route took it (false: it went to the base only).
+    bool route(const ui::Notification& notification);
+    // The handler an editor installs for its area.
+    void setEditorHandler(EditorArea area, EditorHandler handler);
+
+    // Brings the window back: another start of the program, a device that
+    // arrived, the first discovery pass.
+    void activate();
+    // Shows or hides the window as a click on the tray icon does.
+    void toggleFromTray();
+
+    bool controlLight() const { return m_controlLight; }
+    void setControlLight(bool on, bool announce);
+    // Machine going to sleep (false) and waking up (true).
+    void setAwake(bool awake);
+    bool awake() const { return m_awake; }
+
+    int windowDpi() const { return m_windowDpi; }
+    void ApplyWindowDpi();
+    // The window DPI for a screen: 144 above 1500 x 960, else 96.
+    static int WindowDpiForScreen(QSize screen);
+
+    bool trayAvailable() const;
+
+Q_SIGNALS:
+    // Before the window goes away: editors and child windows close.
+    void closingChildWindows();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildRoutes();
+    void buildTray();
+    void onNotification(const ui::Notification& notification);
+    void onTimer(int id);
+    void windowInit();
+    void hideToTray();
+    void showFromTray();
+    void closeChildWindows();
+    void setDevicesWindowHidden(bool hidden);
+    void quitProgram();
+    void shutdown();
+
+    void onDeviceSelect(const ui::Notification& notification);
+    void onSynchroSelect(const ui::Notification& notification);
+    void selectNeighbour(int step);
+    void onOperationTab(int tab);
+    void onRestoreDefaults();
+    void onKeyClick(const ui::Notification& notification, int key);
+    void showOrbexDpi(int stage);
+    void clampOrbexDpiEdit(int stage);
+    void openAboutWindow();
+    void runMenuItem(const QString& name);
+    void editor(EditorArea area, const ui::Notification& notification, int number = 0);
+    void updateControlLightText();
+
+    ui::Skin& m_skin;
+    MainWndOptions m_options;
+    std::unique_ptr<ui::QtDispatcher> m_dispatcher;
+    std::unique_ptr<ui::QtTimerService> m_timerService;
+    std::unique_ptr<ui::WindowTimers> m_timers;
+    std::unique_ptr<DeviceManager> m_devices;
+    ui::NotificationRouter* m_router = nullptr;
+    ui::DeviceListView* m_deviceList = nullptr;
+    ui::NotifyRoutes m_routes;
+    std::array<EditorHandler, static_cast<std::size_t>(EditorArea::Count)> m_editors;
+    std::unique_ptr<ui::DpiScaler> m_scaler;
+    std::unique_ptr<LightingAnnouncer> m_announcer;
+    QWidget* m_root = nullptr;
+
+    QPointer<QSystemTrayIcon> m_tray;
+    QPointer<QMenu> m_trayMenu;
+    QPointer<QWidget> m_aboutWindow;
+
+    bool m_controlLight = true;
+    bool m_active = false;
+    bool m_displayChanged = false;
+    bool m_awake = true;
+    bool m_shutDown = false;
+    int m_windowDpi = 96;
+};
+
+} // namespace vantorix::app

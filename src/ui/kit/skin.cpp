@@ -1,0 +1,66 @@
+#include "skin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+#include "platform/folders.h"
+#include "skin_loader.h"
+#include "svg_image.h"
+
+#ifndef VANTORIX_INSTALL_DATADIR
+#define VANTORIX_INSTALL_DATADIR "/usr/local/share/vantorix"
+#endif
+
+namespace vantorix::ui {
+namespace {
+
+Skin* g_current = nullptr; // UI thread only
+
+} // namespace
+
+Skin::Skin(const QString& folder) : m_folder(QDir(folder).absolutePath()), m_texts(m_folder)
+{
+    QDir::setSearchPaths(QLatin1String(kSearchPrefix), {m_folder});
+    // The kit's own general-purpose controls; the program adds its classes.
+    m_controls.add<SvgImage>(QStringLiteral("SvgImage"));
+}
+
+QWidget* Skin::loadLayout(const QString& fileName, QWidget* parent, QStringList* errors) const
+{
+    SkinLoader loader(m_folder, m_controls);
+    QWidget* root = loader.loadLayout(fileName, parent);
+    if (errors)
+        *errors = loader.errors();
+    if (root)
+        m_texts.track(root);
+    return root;
+}
+
+QString Skin::styleSheet() const
+{
+    QFile file(QDir(m_folder).filePath(QLatin1String(kStyleSheetFile)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+Skin* Skin::current()
+{
+    return g_current;
+}
+
+void Skin::setCurrent(Skin* skin)
+{
+    g_current = skin;
+}
+
+QString Skin::defaultFolder()
+{
+    const QString beside = QString::fromStdString((ExecutableFolder() / "skin").string());
+    if (QDir(beside).exists())
+        return beside;
+    return QStringLiteral(VANTORIX_INSTALL_DATADIR "/skin");
+}
+
+} // namespace vantorix::ui

@@ -1,0 +1,131 @@
+#include "device_list_view.h"
+
+#include <QLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "ui/kit/find_control.h"
+#include "ui/kit/skin.h"
+#include "ui/pages/device_option_ui.h"
+#include "ui/pages/device_page_view.h"
+#include "ui/pages/mp_device_power_ui.h"
+
+namespace vantorix::ui {
+
+DeviceListView::DeviceListView(const Skin& skin, DeviceManager& manager, QWidget* root)
+    : QObject(root), m_skin(skin), m_manager(manager)
+{
+    m_list = findControl(root, QStringLiteral("device_select_layout"));
+    m_powerSwitch = findControl<QStackedWidget>(root, QStringLiteral("device_power_switch"));
+    m_deviceSwitch = findControl<QStackedWidget>(root, QStringLiteral("device_switch"));
+    m_hint = findControl(root, QStringLiteral("No_device_Link"));
+    if (m_list && !m_list->layout()) {
+        auto* layout = new QVBoxLayout(m_list);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    // Page 0 of each switch is the skin's own "nothing selected" page.
+    m_powerBase = m_powerSwitch ? m_powerSwitch->count() : 0;
+    m_deviceBase = m_deviceSwitch ? m_deviceSwitch->count() : 0;
+}
+
+CDeviceOptionUI* DeviceListView::option(int item) const
+{
+    return item >= 0 && item < static_cast<int>(m_views.size()) ? m_views[item].option.data() : nullptr;
+}
+
+CMpDevicePowerUI* DeviceListView::powerItem(int item) const
+{
+    return item >= 0 && item < static_cast<int>(m_views.size()) ? m_views[item].power.data() : nullptr;
+}
+
+DevicePageView* DeviceListView::page(int item) const
+{
+    return item >= 0 && item < static_cast<int>(m_views.size()) ? m_views[item].page.data() : nullptr;
+}
+
+DevicePageView* DeviceListView::pageOf(const CQuillonUSBDevice* device) const
+{
+    return page(m_manager.itemOf(device));
+}
+
+int DeviceListView::itemOfControl(const QObject* control) const
+{
+    for (const QObject* node = control; node; node = node->parent())
+        for (int i = 0; i < static_cast<int>(m_views.size()); ++i)
+            if (node == m_views[i].option || node == m_views[i].page || node == m_views[i].power)
+                return i;
+    return -1;
+}
+
+void DeviceListView::deviceCreated(int item)
+{
+    const DeviceListItem& entry = m_manager.items()[item];
+    if (static_cast<int>(m_views.size()) <= item)
+        m_views.resize(item + 1);
+    Views& views = m_views[item];
+    views.power = new CMpDevicePowerUI(m_skin, entry.kind, entry.variant, m_powerSwitch);
+    if (m_powerSwitch)
+        m_powerSwitch->insertWidget(m_powerBase + entry.powerItemIndex, views.power);
+    views.option = new CDeviceOptionUI(m_skin, item, m_list);
+    if (m_list && m_list->layout())
+        m_list->layout()->addWidget(views.option);
+    views.page = new DevicePageView(m_skin, *entry.device, m_deviceSwitch);
+    if (m_deviceSwitch)
+        m_deviceSwitch->insertWidget(m_deviceBase + entry.pageIndex, views.page);
+    itemChanged(item);
+    emit deviceAdded(item);
+}
+
+void DeviceListView::itemChanged(int item)
+{
+    if (item < 0 || item >= static_cast<int>(m_views.size()))
+        return;
+    const DeviceListItem& entry = m_manager.items()[item];
+    if (m_views[item].option)
+        m_views[item].option->showItem(entry);
+    if (m_views[item].power)
+        m_views[item].power->showPower(entry.power, entry.hasPowerStatus);
+}
+
+void DeviceListView::listChanged()
+{
+    const bool none = m_manager.noDeviceHintVisible();
+    if (m_hint)
+        m_hint->setVisible(none);
+    if (m_deviceSwitch)
+        m_deviceSwitch->setCurrentIndex(none ? 0 : m_deviceBase + m_manager.devicePage());
+    if (m_powerSwitch) {
+        m_powerSwitch->setCurrentIndex(none ? 0 : m_powerBase + m_manager.powerPage());
+        m_powerSwitch->setVisible(!none && m_manager.powerContainerVisible());
+    }
+}
+
+void DeviceListView::currentDeviceLost(int item)
+{
+    emit currentDeviceGone(item);
+}
+
+void DeviceListView::activationRequested()
+{
+    emit activation();
+}
+
+void DeviceListView::ledFrameShown(int item)
+{
+    // Only the page in view shows its LEDs.
+    if (DevicePageView* view = page(item); view && view->isVisible())
+        view->showLedPreview();
+}
+
+void DeviceListView::refreshRequested(CQuillonUSBDevice& device)
+{
+    if (DevicePageView* view = pageOf(&device))
+        view->refresh();
+}
+
+void DeviceListView::deviceMessage(CQuillonUSBDevice&, DeviceMessage message, int param)
+{
+    emit messageFromDevice(static_cast<int>(message), param);
+}
+
+} // namespace vantorix::ui

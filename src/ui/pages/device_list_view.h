@@ -1,0 +1,71 @@
+#pragma once
+
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "devices/device_manager.h"
+
+class QStackedWidget;
+class QWidget;
+
+namespace vantorix::ui {
+
+class CDeviceOptionUI;
+class CMpDevicePowerUI;
+class DevicePageView;
+class Skin;
+
+// Keeps the main window's device list, power items, device pages and the
+// no-device hint in step with the device manager.
+class DeviceListView : public QObject, public DeviceListObserver {
+    Q_OBJECT
+public:
+    // `root` holds "device_select_layout", "device_power_switch",
+    // "device_switch" and "No_device_Link".
+    DeviceListView(const Skin& skin, DeviceManager& manager, QWidget* root);
+
+    CDeviceOptionUI* option(int item) const;
+    CMpDevicePowerUI* powerItem(int item) const;
+    DevicePageView* page(int item) const;
+    DevicePageView* pageOf(const CQuillonUSBDevice* device) const;
+    // The list item a control inside it belongs to; -1 when none.
+    int itemOfControl(const QObject* control) const;
+
+    // DeviceListObserver
+    void deviceCreated(int item) override;
+    void itemChanged(int item) override;
+    void listChanged() override;
+    void currentDeviceLost(int item) override;
+    void activationRequested() override;
+    void ledFrameShown(int item) override;
+    void refreshRequested(CQuillonUSBDevice& device) override;
+    void deviceMessage(CQuillonUSBDevice& device, DeviceMessage message, int param) override;
+
+Q_SIGNALS:
+    void activation();
+    void currentDeviceGone(int item);
+    void messageFromDevice(int message, int param);
+    // A device was added to the window (its page and items exist).
+    void deviceAdded(int item);
+
+private:
+    struct Views {
+        QPointer<CDeviceOptionUI> option;
+        QPointer<CMpDevicePowerUI> power;
+        QPointer<DevicePageView> page;
+    };
+
+    const Skin& m_skin;
+    DeviceManager& m_manager;
+    QPointer<QWidget> m_list;
+    QPointer<QStackedWidget> m_powerSwitch;
+    QPointer<QStackedWidget> m_deviceSwitch;
+    QPointer<QWidget> m_hint;
+    int m_powerBase = 0;  // pages the skin puts before the first power item
+    int m_deviceBase = 0; // pages the skin puts before the first device page
+    std::vector<Views> m_views;
+};
+
+} // namespace vantorix::ui

@@ -1,0 +1,60 @@
+#include "device_option_ui.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "devices/device_list_item.h"
+#include "ui/kit/find_control.h"
+#include "ui/kit/skin.h"
+#include "ui/kit/skin_image.h"
+
+namespace vantorix::ui {
+
+CDeviceOptionUI::CDeviceOptionUI(const Skin& skin, int itemIndex, QWidget* parent)
+    : QWidget(parent), m_skin(skin), m_itemIndex(itemIndex)
+{
+    setObjectName(QStringLiteral("device_option_%1").arg(itemIndex));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (QWidget* content = skin.loadLayout(QString::fromLatin1(kLayoutFile), this))
+        layout->addWidget(content);
+    m_select = findControl<QAbstractButton>(this, QStringLiteral("device_select"));
+    m_synchro = findControl<QAbstractButton>(this, QStringLiteral("synchro_device_select"));
+    m_name = findControl<QLabel>(this, QStringLiteral("device_select_name"));
+    if (m_select)
+        m_select->setCheckable(true);
+    hide();
+}
+
+void CDeviceOptionUI::showItem(const DeviceListItem& item)
+{
+    setVisible(item.shown);
+    if (m_select) {
+        // The synchronised pair marks a device that follows the shared lighting.
+        const QString normal = QString::fromStdString(item.synchroChecked ? item.icon.synchroNormalImage()
+                                                                          : item.icon.normalImage());
+        const QString selected = QString::fromStdString(item.synchroChecked ? item.icon.synchroSelectedImage()
+                                                                            : item.icon.selectedImage());
+        const QString key = normal + '|' + selected;
+        if (key != m_iconKey) {
+            QIcon icon;
+            icon.addPixmap(SkinPixmap(normal), QIcon::Normal, QIcon::Off);
+            icon.addPixmap(SkinPixmap(selected), QIcon::Normal, QIcon::On);
+            m_select->setIcon(icon);
+            m_iconKey = key;
+        }
+        const QSignalBlocker quiet(m_select);
+        m_select->setChecked(item.selected);
+    }
+    if (m_synchro) {
+        const QSignalBlocker quiet(m_synchro);
+        m_synchro->setChecked(item.synchroChecked);
+    }
+    if (m_name)
+        m_skin.texts().setText(m_name, QString::fromStdString(item.icon.nameTextKey), TextIs::Key);
+}
+
+} // namespace vantorix::ui
