@@ -40,7 +40,7 @@ protected:
     // Runs handed-over work until the condition holds (bounded in real time).
     bool waitFor(const std::function<bool()>& condition) { return clock.runUntil(condition); }
 
-    bool slotPresent(int slot) const { return manager->slots()[slot].present != 0; }
+    bool slotPresent(int slot) const { return manager->interfaceSlots()[slot].present != 0; }
     const DeviceListItem& item(int index) const { return manager->items()[index]; }
     int itemCount() const { return static_cast<int>(manager->items().size()); }
     CQuillonUSBDevice& device(int index) const { return *manager->items()[index].device; }

@@ -231,10 +231,10 @@ TEST(DeviceManagerTwinTest, OnlyTheFirstOfTwoIdenticalDevicesIsClaimed)
     RecordingListObserver observer;
     manager.setListObserver(&observer);
     manager.Start();
-    ASSERT_TRUE(clock.runUntil([&] { return manager.slots()[kKbBSlot].present != 0 && observer.activations > 0; }));
-    EXPECT_EQ(manager.slots()[kKbBSlot].path, *sim->commandPath("kb-b"));
+    ASSERT_TRUE(clock.runUntil([&] { return manager.interfaceSlots()[kKbBSlot].present != 0 && observer.activations > 0; }));
+    EXPECT_EQ(manager.interfaceSlots()[kKbBSlot].path, *sim->commandPath("kb-b"));
     int claimedTwins = 0;
-    for (const DeviceIdentity& slot : manager.slots())
+    for (const DeviceIdentity& slot : manager.interfaceSlots())
         claimedTwins += slot.path == backend.twin();
     EXPECT_EQ(claimedTwins, 0);
     manager.Stop();
