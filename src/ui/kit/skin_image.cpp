@@ -107,7 +107,10 @@ QPixmap SkinPixmap(const QString& file)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    if (pixmap.load(path))
+    // Skins name bitmaps (".png"); ours draws them as vector pictures, so a
+    // missing bitmap is looked for under the same name with ".svg".
+    if (pixmap.load(path) || (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+                              && pixmap.load(path.left(path.size() - 4) + QLatin1String(".svg"))))
         QPixmapCache::insert(path, pixmap);
     return pixmap;
 }
