@@ -1,0 +1,120 @@
+#include "program_run.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vantorix::bench {
+
+ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+
+    std::vector<std::string> argumentText{program};
+    argumentText.insert(argumentText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : argumentText)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environmentText;
+    for (char** entry = environ; *entry; ++entry)
+        environmentText.emplace_back(*entry);
+    environmentText.insert(environmentText.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (auto& text : environmentText)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    m_output = pipeEnds[0];
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (m_pid > 0) {
+        terminate();
+        wait();
+    }
+    if (m_output >= 0)
+        close(m_output);
+}
+
+std::string ProgramRun::readAll(std::chrono::seconds bound)
+{
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    char buffer[4096];
+    while (m_output >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd ready{m_output, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        const ssize_t got = read(m_output, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+std::optional<std::chrono::milliseconds> ProgramRun::cpuTime() const
+{
+    std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return std::nullopt;
+    // Fields after the command name, which ends with the last ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long long user = 0;
+    long long system = 0;
+    for (int index = 3; rest >> field; ++index) {
+        if (index == 14)
+            user = std::stoll(field);
+        if (index == 15) {
+            system = std::stoll(field);
+            break;
+        }
+    }
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    return std::chrono::milliseconds((user + system) * 1000 / ticksPerSecond);
+}
+
+void ProgramRun::terminate()
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGTERM);
+}
+
+int ProgramRun::wait()
+{
+    if (m_pid <= 0)
+        return -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace vantorix::bench
