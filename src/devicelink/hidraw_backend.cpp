@@ -252,6 +252,18 @@ HidrawIo::Wait HidrawIo::waitFor(short events, std::optional<std::chrono::steady
     }
 }
 
+HidIoStatus HidrawIo::statusOf(Wait wait)
+{
+    switch (wait) {
+    case Wait::TimedOut: return HidIoStatus::TimedOut;
+    case Wait::Aborted: return HidIoStatus::Aborted;
+    case Wait::Gone: return HidIoStatus::Gone;
+    case Wait::Ready: return HidIoStatus::Ok;
+    case Wait::Failed: break;
+    }
+    return HidIoStatus::Failed;
+}
+
 HidIoResult HidrawIo::read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
     if (!m_fd.valid() || !m_abortFd.valid())
@@ -260,18 +272,8 @@ HidIoResult HidrawIo::read(std::span<std::uint8_t> buffer, int timeoutMs)
     // Without ids on the wire the report goes in after a 0 id byte.
     const std::size_t idBytes = m_numbered ? 0 : 1;
     for (;;) {
-        switch (waitFor(POLLIN, deadline)) {
-        case Wait::Ready:
-            break;
-        case Wait::TimedOut:
-            return {HidIoStatus::TimedOut, 0};
-        case Wait::Aborted:
-            return {HidIoStatus::Aborted, 0};
-        case Wait::Gone:
-            return {HidIoStatus::Gone, 0};
-        case Wait::Failed:
-            return {HidIoStatus::Failed, 0};
-        }
+        if (const Wait wait = waitFor(POLLIN, deadline); wait != Wait::Ready)
+            return {statusOf(wait), 0};
         const ssize_t got = ::read(m_fd.get(), m_scratch.data() + idBytes, m_scratch.size() - idBytes);
         if (got < 0) {
             if (errno == EAGAIN || errno == EINTR)
@@ -296,18 +298,8 @@ HidIoResult HidrawIo::write(std::span<const std::uint8_t> report, int timeoutMs)
         return {HidIoStatus::Failed, 0};
     const auto deadline = deadlineAfter(timeoutMs);
     for (;;) {
-        switch (waitFor(POLLOUT, deadline)) {
-        case Wait::Ready:
-            break;
-        case Wait::TimedOut:
-            return {HidIoStatus::TimedOut, 0};
-        case Wait::Aborted:
-            return {HidIoStatus::Aborted, 0};
-        case Wait::Gone:
-            return {HidIoStatus::Gone, 0};
-        case Wait::Failed:
-            return {HidIoStatus::Failed, 0};
-        }
+        if (const Wait wait = waitFor(POLLOUT, deadline); wait != Wait::Ready)
+            return {statusOf(wait), 0};
         const ssize_t written = ::write(m_fd.get(), report.data(), report.size());
         if (written < 0) {
             if (errno == EAGAIN || errno == EINTR)

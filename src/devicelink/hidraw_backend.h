@@ -57,6 +57,7 @@ public:
 private:
     enum class Wait { Ready, TimedOut, Aborted, Gone, Failed };
     Wait waitFor(short events, std::optional<std::chrono::steady_clock::time_point> deadline);
+    static HidIoStatus statusOf(Wait wait);
     bool accepts(std::uint8_t reportId) const;
 
     UniqueFd m_fd;
