@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QStyle>
 
 #include "ui/kit/notification.h"
@@ -40,6 +41,14 @@ void CDeviceKeyButtonUI::setLightOverlay(bool on)
     update();
 }
 
+void CDeviceKeyButtonUI::setLedColour(const QColor& colour)
+{
+    if (m_ledColour == colour)
+        return;
+    m_ledColour = colour;
+    update();
+}
+
 void CDeviceKeyButtonUI::setKeySetImageHidden(bool hidden)
 {
     m_keySetImageHidden = hidden;
@@ -50,6 +59,20 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent* event)
 {
     QPushButton::paintEvent(event);
     QPainter painter(this);
+    if (m_lightOverlay && m_ledColour.isValid()) {
+        // A soft glow of the LED's colour: strongest in the middle.
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+        QRadialGradient glow(area.center(), std::max(area.width(), area.height()) / 2);
+        QColor core = m_ledColour;
+        QColor edge = m_ledColour;
+        edge.setAlpha(0);
+        glow.setColorAt(0, core);
+        glow.setColorAt(1, edge);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(area);
+    }
     if (m_lightOverlay)
         DrawSkinImage(painter, rect(), ParseSkinImage(m_lightImage));
     if (!m_keySetImageHidden)

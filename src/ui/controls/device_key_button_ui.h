@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPushButton>
 #include <QString>
 
@@ -31,6 +32,10 @@ public:
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
+    // The colour its LED shows now (brightness applied); drawn under the light
+    // image while the overlay is on. An invalid colour draws nothing.
+    QColor ledColour() const { return m_ledColour; }
+    void setLedColour(const QColor& colour);
     bool hasLightOverlay() const { return m_lightOverlay; }
     void setLightOverlay(bool on);
     bool isKeySetImageHidden() const { return m_keySetImageHidden; }
@@ -49,6 +54,7 @@ protected:
 private:
     QString m_lightImage;
     QString m_keySetImage;
+    QColor m_ledColour;
     bool m_lightOverlay = false;
     bool m_keySetImageHidden = true;
     bool m_selected = false;

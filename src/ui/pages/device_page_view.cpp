@@ -157,8 +157,7 @@ void DevicePageView::showLedPreview()
         const LedColour led = unpackLedColour(word);
         const QColor colour(scaleByBrightness(led.red, led.brightness), scaleByBrightness(led.green, led.brightness),
                             scaleByBrightness(led.blue, led.brightness));
-        button->setProperty("ledColour", colour);
-        button->update();
+        button->setLedColour(led.brightness == 0 ? QColor() : colour);
     }
 }
 
