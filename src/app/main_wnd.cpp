@@ -265,8 +265,10 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     layout->addWidget(m_root);
     if (QWidget* caption = ui::findControl(m_root, QStringLiteral("caption")))
         ui::CaptionDrag::enable(caption);
-    if (QWidget* note = ui::findControl(m_root, QStringLiteral("simulation_note")))
-        note->setVisible(options.simulated);
+    // The user must never take simulated devices for real ones.
+    for (const char* name : {"simulation_note", "simulation_badge"})
+        if (QWidget* note = ui::findControl(m_root, QLatin1String(name)))
+            note->setVisible(options.simulated);
 
     DeviceManagerOptions managerOptions;
     managerOptions.userDataFolder = UserDataFolder();

@@ -43,8 +43,14 @@ CMpDevicePowerUI::CMpDevicePowerUI(const Skin& skin, int kind, int variant, QWid
     m_progress = findControl<CCircleProgressUI>(this, QStringLiteral("device_Power_progress"));
     m_status = findControl<QLabel>(this, QStringLiteral("device_power_status"));
     m_phone = findControl<QLabel>(this, QStringLiteral("device_phone_type"));
-    if (m_progress)
+    m_wired = findControl(this, QStringLiteral("device_power_wired"));
+    // Nothing is known before the device reports its status.
+    if (m_progress) {
         m_progress->setRange(0, 100);
+        m_progress->setValue(100);
+    }
+    if (m_value)
+        m_value->clear();
     if (m_phone)
         m_phone->setVisible(kind == kMousePadKind);
 }
@@ -53,6 +59,9 @@ void CMpDevicePowerUI::showPower(const PowerDisplay& display, bool statusKnown)
 {
     if (m_layout)
         m_layout->setVisible(display.layoutVisible);
+    // A device without a battery shows how it is connected instead.
+    if (m_wired)
+        m_wired->setVisible(!display.layoutVisible && statusKnown && !display.wirelessLogoVisible);
     if (m_wirelessLogo)
         m_wirelessLogo->setVisible(display.wirelessLogoVisible);
     if (!statusKnown)

@@ -38,6 +38,7 @@ private:
     QPointer<CCircleProgressUI> m_progress;
     QPointer<QLabel> m_status;
     QPointer<QLabel> m_phone;
+    QPointer<QWidget> m_wired;
 };
 
 } // namespace vantorix::ui
