@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,3 +195,28 @@ TEST(SkinFilesTest, TheProgramsLayoutsLoadCleanly)
 }
 
 } // namespace
+
+TEST_F(SkinLoaderTest, AnIncludedStackPageTakesThePlaceholdersPlaceAndShows)
+{
+    write("stack.ui", QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <widget class="QStackedWidget" name="pages">
+  <property name="currentIndex"><number>1</number></property>
+  <widget class="QWidget" name="first_page"/>
+  <widget class="Include" name="second_slot"><property name="source" stdset="0"><string>page.ui</string></property></widget>
+  <widget class="QWidget" name="third_page"/>
+ </widget>
+</ui>
+)"));
+    write("page.ui", layoutFile("included_page", button("page_btn")));
+    SkinLoader loader(folder.path(), controls);
+    std::unique_ptr<QWidget> root(loader.loadLayout("stack.ui"));
+    ASSERT_TRUE(root);
+    auto* stack = qobject_cast<QStackedWidget*>(root.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->count(), 3);
+    EXPECT_EQ(stack->widget(1)->objectName(), "included_page");
+    EXPECT_EQ(stack->currentIndex(), 1);
+    root->show();
+    EXPECT_TRUE(findControl(root.get(), "page_btn")->isVisible());
+}

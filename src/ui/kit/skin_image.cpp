@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QRegularExpression>
@@ -113,6 +114,18 @@ QPixmap SkinPixmap(const QString& file)
                               && pixmap.load(path.left(path.size() - 4) + QLatin1String(".svg"))))
         QPixmapCache::insert(path, pixmap);
     return pixmap;
+}
+
+QIcon SkinIcon(const QString& file)
+{
+    if (file.isEmpty())
+        return QIcon();
+    const QString path = ResolveSkinFile(file);
+    // The vector icon engine wants the real file, not a search-path name.
+    QFileInfo found(path);
+    if (!found.exists() && path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        found = QFileInfo(path.left(path.size() - 4) + QLatin1String(".svg"));
+    return found.exists() ? QIcon(found.canonicalFilePath()) : QIcon();
 }
 
 void DrawSkinImage(QPainter& painter, const QRect& target, const SkinImage& image)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QMargins>
 #include <QPixmap>
 #include <QRect>
@@ -37,6 +38,10 @@ QString ResolveSkinFile(const QString& file);
 
 // The picture of a skin file (cached); null when it cannot be read.
 QPixmap SkinPixmap(const QString& file);
+
+// The picture of a skin file as an icon; a vector picture stays sharp at
+// every size it is drawn. Null when the file cannot be found.
+QIcon SkinIcon(const QString& file);
 
 // Draws the image into `target` (the control's rectangle). A missing file
 // draws nothing; a source part beyond the picture is cut to the picture.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLayout>
+#include <QStackedWidget>
 #include <QWidget>
 
 #include "skin_path.h"
@@ -108,6 +109,18 @@ QWidget* SkinLoader::replacePlaceholder(QWidget* placeholder, int depth)
         return nullptr;
     if (inner->objectName().isEmpty())
         inner->setObjectName(placeholder->objectName());
+    if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
+        // A stack shows only its current page; the replacement takes the
+        // placeholder's place and, when it was current, its visibility.
+        const int index = stack->indexOf(placeholder);
+        const bool current = stack->currentIndex() == index;
+        stack->insertWidget(index, inner);
+        stack->removeWidget(placeholder);
+        if (current)
+            stack->setCurrentIndex(index);
+        delete placeholder;
+        return inner;
+    }
     if (parent && parent->layout()) {
         delete parent->layout()->replaceWidget(placeholder, inner);
     } else {

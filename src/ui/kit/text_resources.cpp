@@ -89,6 +89,9 @@ void TextResources::translate(QWidget* root) const
         const QString key = widget->property(kKeyProperty).toString();
         if (!key.isEmpty())
             showText(widget, text(key));
+        const QString tipKey = widget->property(kToolTipKeyProperty).toString();
+        if (!tipKey.isEmpty())
+            widget->setToolTip(text(tipKey));
     }
 }
 

@@ -27,6 +27,8 @@ class TextResources : public QObject {
     Q_OBJECT
 public:
     static constexpr char kKeyProperty[] = "textKey";
+    // The same for a control's tool tip.
+    static constexpr char kToolTipKeyProperty[] = "toolTipKey";
 
     explicit TextResources(const QString& skinFolder, QObject* parent = nullptr);
 

@@ -40,9 +40,13 @@ void CDeviceOptionUI::showItem(const DeviceListItem& item)
                                                                             : item.icon.selectedImage());
         const QString key = normal + '|' + selected;
         if (key != m_iconKey) {
+            // Rendered at the size shown, so the pictures stay sharp when scaled.
+            const QIcon off = SkinIcon(normal);
+            const QIcon on = SkinIcon(selected);
+            const QSize size = m_select->iconSize() * 4;
             QIcon icon;
-            icon.addPixmap(SkinPixmap(normal), QIcon::Normal, QIcon::Off);
-            icon.addPixmap(SkinPixmap(selected), QIcon::Normal, QIcon::On);
+            icon.addPixmap(off.pixmap(size), QIcon::Normal, QIcon::Off);
+            icon.addPixmap(on.pixmap(size), QIcon::Normal, QIcon::On);
             m_select->setIcon(icon);
             m_iconKey = key;
         }

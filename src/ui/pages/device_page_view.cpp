@@ -1,5 +1,6 @@
 #include "device_page_view.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QAbstractButton>
@@ -100,6 +101,15 @@ void DevicePageView::bindKeyButtons()
             button->setLightOverlay(true);
         }
     }
+    // A keyboard's LEDs are its keys: without LED buttons of its own the
+    // page shows each LED on the key at the same position.
+    const bool noLedButtons = std::none_of(m_leds.begin(), m_leds.end(), [](const auto& b) { return !b.isNull(); });
+    if (noLedButtons)
+        for (std::size_t i = 0; i < m_leds.size() && i < m_keys.size(); ++i)
+            if (m_keys[i]) {
+                m_leds[i] = m_keys[i];
+                m_keys[i]->setLightOverlay(true);
+            }
     m_shownLedWords.assign(m_leds.size(), 0xFFFFFFFFu);
 }
 

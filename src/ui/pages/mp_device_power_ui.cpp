@@ -19,13 +19,14 @@ void showSkinImage(QLabel* label, const std::string& image)
     if (!label)
         return;
     const SkinImage parsed = ParseSkinImage(QString::fromStdString(image));
-    const QPixmap picture = parsed.isEmpty() ? QPixmap() : SkinPixmap(parsed.file);
+    const QIcon picture = parsed.isEmpty() ? QIcon() : SkinIcon(parsed.file);
     if (picture.isNull()) {
         label->clear();
         return;
     }
-    const QSize room = label->size().isEmpty() ? picture.size() : label->size();
-    label->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Drawn at the label's size (inside its frame) and the screen's pixel ratio.
+    const QSize room = label->contentsRect().isEmpty() ? QSize(24, 24) : label->contentsRect().size();
+    label->setPixmap(picture.pixmap(room, label->devicePixelRatioF()));
 }
 
 } // namespace
