@@ -104,12 +104,10 @@ void DevicePageView::bindKeyButtons()
     // A keyboard's LEDs are its keys: without LED buttons of its own the
     // page shows each LED on the key at the same position.
     const bool noLedButtons = std::none_of(m_leds.begin(), m_leds.end(), [](const auto& b) { return !b.isNull(); });
+    m_ledsOnKeys = noLedButtons;
     if (noLedButtons)
         for (std::size_t i = 0; i < m_leds.size() && i < m_keys.size(); ++i)
-            if (m_keys[i]) {
-                m_leds[i] = m_keys[i];
-                m_keys[i]->setLightOverlay(true);
-            }
+            m_leds[i] = m_keys[i];
     m_shownLedWords.assign(m_leds.size(), 0xFFFFFFFFu);
 }
 
@@ -167,7 +165,11 @@ void DevicePageView::showLedPreview()
         const LedColour led = unpackLedColour(word);
         const QColor colour(scaleByBrightness(led.red, led.brightness), scaleByBrightness(led.green, led.brightness),
                             scaleByBrightness(led.blue, led.brightness));
-        button->setLedColour(led.brightness == 0 ? QColor() : colour);
+        const bool lit = led.brightness != 0 && colour != Qt::black;
+        button->setLedColour(lit ? colour : QColor());
+        // A key lights up only while its LED is on.
+        if (m_ledsOnKeys)
+            button->setLightOverlay(lit);
     }
 }
 

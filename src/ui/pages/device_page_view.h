@@ -47,6 +47,7 @@ private:
 
     CQuillonUSBDevice& m_device;
     bool m_bound = false;
+    bool m_ledsOnKeys = false; // the page has no LED buttons: keys show the LEDs
     std::vector<QPointer<CDeviceKeyButtonUI>> m_keys;
     std::vector<QPointer<CDeviceKeyButtonUI>> m_leds;
     std::vector<std::uint32_t> m_shownLedWords;
