@@ -1,37 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "devicelink/hid_caps_text.h"
+
 namespace vantorix::test {
 
-// "05 01 09 06" -> bytes; blanks are skipped, every other pair of characters is one byte.
+// "05 01 09 06" -> bytes, read as the descriptor tool reads text files.
 inline std::vector<std::uint8_t> hexBytes(std::string_view text)
 {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    std::vector<std::uint8_t> bytes;
-    int high = -1;
-    for (char c : text) {
-        const int value = digit(c);
-        if (value < 0)
-            continue;
-        if (high < 0) {
-            high = value;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high * 16 + value));
-            high = -1;
-        }
-    }
-    return bytes;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    return ParseDescriptorBytes(std::span(data, text.size())).value_or(std::vector<std::uint8_t>{});
 }
 
 } // namespace vantorix::test
