@@ -1,0 +1,146 @@
+#include "main_wnd.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "app/lighting_announcer.h"
+#include "devicelink/device_catalogue.h"
+#include "ui/controls/about_wnd.h"
+#include "ui/kit/find_control.h"
+#include "ui/kit/modal.h"
+#include "ui/kit/skin.h"
+#include "ui/kit/skin_image.h"
+#include "ui/kit/window_timers.h"
+
+namespace vantorix::app {
+namespace {
+
+using ui::Notification;
+
+constexpr std::chrono::milliseconds kDpiDelay{100};
+constexpr std::chrono::milliseconds kTrayMenuDelay{10};
+
+} // namespace
+
+// Start-up, the notification-area icon and its menu, hiding and showing.
+
+void CMainWnd::windowInit()
+{
+    if (m_devices->items().empty()) {
+        m_devices->Start();
+        m_announcer->announce(true);
+    }
+    m_timers->set(kTimerApplyDpi, kDpiDelay, TimerRepeat::Once);
+    // A window hidden into a notification area that does not exist could
+    // never be reached again, so it stays up when there is none.
+    if (m_options.startHidden && trayAvailable())
+        QTimer::singleShot(0, this, [this] { hideToTray(); });
+}
+
+void CMainWnd::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(QIcon(ui::SkinPixmap(QStringLiteral("images/tray.svg"))), this);
+    m_tray->setToolTip(QStringLiteral("Vantorix"));
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("tray_menu"));
+    // The menu's items are the buttons of the menu layout, in their order.
+    if (QWidget* layout = m_skin.loadLayout(QString::fromLatin1(kMenuLayoutFile), nullptr)) {
+        for (QAbstractButton* button : layout->findChildren<QAbstractButton*>()) {
+            const QString name = button->objectName();
+            QAction* action = m_trayMenu->addAction(button->icon(), button->text());
+            action->setObjectName(name);
+            connect(action, &QAction::triggered, this, [this, name] { runMenuItem(name); });
+        }
+        delete layout;
+    }
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            toggleFromTray();
+        else if (reason == QSystemTrayIcon::Context)
+            m_timers->set(kTimerTrayMenu, kTrayMenuDelay, TimerRepeat::Once);
+    });
+    m_tray->show();
+}
+
+void CMainWnd::runMenuItem(const QString& name)
+{
+    if (name == QLatin1String("exit")) {
+        quitProgram();
+    } else if (name == QLatin1String("about_menu")) {
+        openAboutWindow();
+    } else if (name == QLatin1String("setwnd_menu")) {
+        editor(EditorArea::Settings, Notification{QStringLiteral("menu"), name, nullptr, 0, 0});
+    }
+}
+
+void CMainWnd::openAboutWindow()
+{
+    if (m_aboutWindow)
+        return; // a window is never opened twice
+    const ProductRow& last = DeviceCatalogue::productRows().back();
+    ui::CAboutWnd about(m_skin, QString::fromUtf8(last.versionText.data(), last.versionText.size()), this);
+    m_aboutWindow = &about;
+    ui::RunModal(about);
+}
+
+void CMainWnd::toggleFromTray()
+{
+    if (QWidget* hint = ui::findControl(m_root, QStringLiteral("No_device_Link")))
+        hint->setVisible(m_devices->noDeviceHintVisible());
+    closeChildWindows();
+    if (isVisible() && !isMinimized())
+        hideToTray();
+    else
+        showFromTray();
+}
+
+void CMainWnd::hideToTray()
+{
+    closeChildWindows();
+    if (!trayAvailable()) {
+        // Nowhere to come back from: keep the window within reach.
+        showMinimized();
+        return;
+    }
+    hide();
+    setDevicesWindowHidden(true);
+}
+
+void CMainWnd::showFromTray()
+{
+    ApplyWindowDpi();
+    showNormal();
+    raise();
+    activateWindow();
+    setDevicesWindowHidden(false);
+}
+
+void CMainWnd::activate()
+{
+    if (QWidget* hint = ui::findControl(m_root, QStringLiteral("No_device_Link")))
+        hint->setVisible(m_devices->noDeviceHintVisible());
+    setDevicesWindowHidden(false);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void CMainWnd::setDevicesWindowHidden(bool hidden)
+{
+    m_devices->SuppressStatusPolling(hidden);
+}
+
+void CMainWnd::closeChildWindows()
+{
+    if (m_aboutWindow)
+        m_aboutWindow->close();
+    if (m_trayMenu)
+        m_trayMenu->close();
+    emit closingChildWindows();
+}
+
+} // namespace vantorix::app

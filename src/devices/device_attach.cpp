@@ -1,0 +1,230 @@
+#include "device_manager.h"
+
+#include "devices/device_manager_detail.h"
+#include "platform/debug_line.h"
+
+namespace vantorix {
+
+using namespace device_manager_detail;
+
+DeviceIdentity DeviceManager::ownerIdentity(int slot) const
+{
+    std::lock_guard lock(m_slotMutex);
+    const DeviceIdentity& s = m_slots[slot];
+    if (s.role == kRoleEvent) {
+        // The interface number tells apart the two keyboard generations that
+        // share vendor, product and kind.
+        for (const DeviceIdentity& command : m_slots) {
+            if (command.vendorId == s.vendorId && command.productId == s.productId && command.kind == s.kind
+                && command.interfaceNumber == s.interfaceNumber && command.role == kRoleCommand) {
+                if (isReceiverKind(command.kind) && command.linked)
+                    return m_slots[command.linkedRow];
+                return command;
+            }
+        }
+        return s;
+    }
+    if (isReceiverKind(s.kind) && s.linked && m_slots[s.linkedRow].linkedRow == slot)
+        return m_slots[s.linkedRow];
+    return s;
+}
+
+bool DeviceManager::otherConnectionPresent(int slot) const
+{
+    std::lock_guard lock(m_slotMutex);
+    const DeviceIdentity& s = m_slots[slot];
+    if (!s.linked)
+        return false;
+    const DeviceIdentity& other = m_slots[s.linkedRow];
+    return other.present && !other.path.empty() && other.linkedRow == slot;
+}
+
+CQuillonUSBDevice* DeviceManager::findDevice(const DeviceIdentity& identity) const
+{
+    for (const auto& device : m_devices)
+        if (device->identity() == identity)
+            return device.get();
+    return nullptr;
+}
+
+int DeviceManager::itemOf(const CQuillonUSBDevice* device) const
+{
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
+        if (m_items[i].device == device)
+            return i;
+    return -1;
+}
+
+void DeviceManager::OnInterfaceArrived(int slot)
+{
+    const DeviceIdentity claimed = interfaceSlots()[slot];
+    if (const KindLines* lines = linesFor(claimed.kind))
+        debugLine(lines->added);
+
+    const DeviceIdentity owner = ownerIdentity(slot);
+    if (!findDevice(owner)) {
+        const int row = FindMatchRow(owner.vendorId, owner.productId, owner.kind, kRoleCommand);
+        if (row >= 0)
+            CreateDevice(row, 0);
+    }
+    if (claimed.role == kRoleCommand)
+        attachCommandSlot(slot);
+    else
+        attachEventSlot(slot);
+    if (m_listObserver)
+        m_listObserver->activationRequested();
+}
+
+void DeviceManager::attachCommandSlot(int slot)
+{
+    const DeviceIdentity s = interfaceSlots()[slot];
+    if (otherConnectionPresent(slot)) {
+        // Already attached through the other connection; the cable takes over.
+        if (isWiredLinkableKind(s.kind))
+            SwitchConnection(slot);
+        return;
+    }
+    const DeviceIdentity owner = ownerIdentity(slot);
+    CQuillonUSBDevice* device = findDevice(owner);
+    if (!device)
+        return;
+    const bool viaReceiver = isReceiverKind(s.kind);
+    CommandChannel& channel = device->channel();
+    if (!channel.isOpen()) {
+        std::lock_guard lock(channel.ioLock());
+        HidDevice& target = viaReceiver ? channel.receiverInterface() : channel.wiredInterface();
+        if (!target.Open(s.path, HidAccess::ReadWrite, HidSharing::ReadWrite))
+            return; // left detached; the slot stays claimed until the interface goes
+        channel.setOpen(true);
+        if (isWiredLinkableKind(objectKind(s.kind)))
+            channel.SelectInterface(viaReceiver ? kSelectReceiver : kSelectWired);
+        device->setOnReceiver(viaReceiver);
+        device->setIdentity(owner);
+    }
+    const int item = itemOf(device);
+    if (item < 0)
+        return;
+    if (!viaReceiver)
+        ShowDeviceItem(item, true, shownCount() == 0);
+    armItemTimer(item, ItemTimer::DeviceReady, kAttachReadDelay);
+}
+
+void DeviceManager::attachEventSlot(int slot)
+{
+    const DeviceIdentity s = interfaceSlots()[slot];
+    CQuillonUSBDevice* device = findDevice(ownerIdentity(slot));
+    if (!device)
+        return;
+    device->AttachEventInterface(isReceiverKind(s.kind) ? Link::Receiver : Link::Cable, s.path);
+}
+
+void DeviceManager::OnInterfaceRemoved(int slot)
+{
+    const DeviceIdentity s = interfaceSlots()[slot];
+    const KindLines* lines = linesFor(s.kind);
+    if (lines)
+        debugLine(lines->removed);
+    CQuillonUSBDevice* device = findDevice(ownerIdentity(slot));
+    if (s.role == kRoleEvent) {
+        if (device)
+            device->DetachEventInterface(isReceiverKind(s.kind) ? Link::Receiver : Link::Cable);
+        return;
+    }
+    if (lines && lines->lost)
+        debugLine(lines->lost);
+    const bool otherPresent = otherConnectionPresent(slot);
+    if (otherPresent && isWiredLinkableKind(s.kind)) {
+        SwitchConnection(slot); // the cable went: the receiver takes over
+        return;
+    }
+    if (!device)
+        return;
+    // A receiver that goes while the device works on its cable takes nothing
+    // with it.
+    if (otherPresent && device->onReceiver() != isReceiverKind(s.kind))
+        return;
+    CommandChannel& channel = device->channel();
+    channel.setOpen(false);
+    channel.wiredInterface().Close();
+    channel.receiverInterface().Close();
+    const int item = itemOf(device);
+    if (item >= 0) {
+        cancelItemTimers(item);
+        HideDeviceItem(item);
+    }
+}
+
+void DeviceManager::SwitchConnection(int slot)
+{
+    DeviceIdentity s;
+    DeviceIdentity other;
+    {
+        std::lock_guard lock(m_slotMutex);
+        s = m_slots[slot];
+        other = m_slots[s.linkedRow];
+    }
+    CQuillonUSBDevice* device = findDevice(s);
+    if (!device)
+        device = findDevice(other);
+    if (!device)
+        return;
+    CommandChannel& channel = device->channel();
+    const bool wasOnReceiver = device->onReceiver();
+    const std::string& path = wasOnReceiver ? s.path : other.path;
+    bool opened;
+    {
+        std::lock_guard lock(channel.ioLock());
+        channel.setOpen(false);
+        HidDevice& target = wasOnReceiver ? channel.wiredInterface() : channel.receiverInterface();
+        target.Close();
+        opened = target.Open(path, HidAccess::ReadWrite, HidSharing::ReadWrite);
+        if (!wasOnReceiver)
+            channel.wiredInterface().Close(); // the cable is gone
+
+    }
+    if (!opened)
+        return;
+    channel.setOpen(true);
+    device->setOnReceiver(!wasOnReceiver);
+    const int item = itemOf(device);
+    if (item < 0)
+        return;
+    if (!wasOnReceiver) {
+        channel.SelectInterface(kSelectReceiver);
+        if (device->wirelessCapable())
+            tryWirelessLink(item, kLinkTries);
+        else
+            armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+        return;
+    }
+    channel.SelectInterface(kSelectWired);
+    armItemTimer(item, ItemTimer::DeviceReady, kAttachReadDelay);
+    SetItemVisible(item, true);
+    if (device->wirelessCapable())
+        device->ReadPowerStatus();
+}
+
+// The link tries after a move to the receiver run on a timer, one try per
+// pause, instead of sleeping on the UI thread between them.
+void DeviceManager::tryWirelessLink(int item, int triesLeft)
+{
+    CQuillonUSBDevice* device = m_items[item].device;
+    const bool linked = device->channel().QueryWirelessLink();
+    if (!linked) {
+        debugLine("获取2.4G模式失败");
+        if (triesLeft > 1) {
+            cancelItemTimer(item, ItemTimer::LinkTry);
+            m_items[item].timers[ItemTimer::LinkTry] = m_timers.startTimer(
+                m_options.linkTryPause, TimerRepeat::Once, [this, item, triesLeft] {
+                    m_items[item].timers.erase(ItemTimer::LinkTry);
+                    tryWirelessLink(item, triesLeft - 1);
+                });
+            return;
+        }
+    }
+    debugLine("获取2");
+    device->ReadPowerStatus();
+    armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+}
+
+} // namespace vantorix

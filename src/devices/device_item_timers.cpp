@@ -1,0 +1,189 @@
+#include "device_manager.h"
+
+#include "devices/device_manager_detail.h"
+#include "platform/debug_line.h"
+
+namespace vantorix {
+
+using namespace device_manager_detail;
+
+void DeviceManager::armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay)
+{
+    cancelItemTimer(item, timer);
+    m_items[item].timers[timer] = m_timers.startTimer(delay, TimerRepeat::Once, [this, item, timer] {
+        m_items[item].timers.erase(timer);
+        onItemTimer(item, timer);
+    });
+}
+
+void DeviceManager::cancelItemTimer(int item, ItemTimer timer)
+{
+    auto& timers = m_items[item].timers;
+    if (auto found = timers.find(timer); found != timers.end()) {
+        m_timers.cancelTimer(found->second);
+        timers.erase(found);
+    }
+}
+
+void DeviceManager::cancelItemTimers(int item)
+{
+    for (const auto& [timer, id] : m_items[item].timers)
+        m_timers.cancelTimer(id);
+    m_items[item].timers.clear();
+}
+
+void DeviceManager::onItemTimer(int item, ItemTimer timer)
+{
+    CQuillonUSBDevice& device = *m_items[item].device;
+    switch (timer) {
+    case ItemTimer::PushFrame:
+        onPushFrameTimer(item);
+        break;
+    case ItemTimer::DeviceReady:
+        onDeviceReadyTimer(item);
+        break;
+    case ItemTimer::ReadBack:
+        device.ReadBackSettings();
+        break;
+    case ItemTimer::PowerStatus:
+        device.ReadPowerStatus();
+        // Batteries drain and phones come and go on the pad; the others'
+        // status is read once per attach.
+        if (device.wirelessCapable() || device.kind() == DeviceKind::MousePad)
+            armItemTimer(item, ItemTimer::PowerStatus, kPowerRepeatDelay);
+        break;
+    case ItemTimer::LinkWatch:
+        onLinkWatchTimer(item);
+        break;
+    case ItemTimer::LinkTry:
+        break;
+    }
+}
+
+void DeviceManager::onDeviceReadyTimer(int item)
+{
+    DeviceListItem& entry = m_items[item];
+    CQuillonUSBDevice& device = *entry.device;
+    const bool open = device.channel().isOpen();
+    if (device.onReceiver() && open) {
+        if (!device.IsWirelessLinked()) {
+            entry.retryCounter = (entry.retryCounter + 1) % kRetryWrap;
+            if (entry.shown)
+                SetItemVisible(item, false);
+            armItemTimer(item, ItemTimer::DeviceReady, kLinkRetryDelay);
+            return;
+        }
+        SetItemVisible(item, true);
+    }
+    device.OnDeviceReady();
+    m_items[item].retryCounter = 0;
+    armItemTimer(item, ItemTimer::PushFrame, kFrameDelayCable);
+    // Every device's status is read, not only a wireless one's: the pad
+    // reports the phone lying on it there.
+    if (open)
+        armItemTimer(item, ItemTimer::PowerStatus, kPowerFirstDelay);
+    if (device.onReceiver() && open)
+        armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+}
+
+void DeviceManager::onPushFrameTimer(int item)
+{
+    DeviceListItem& entry = m_items[item];
+    CQuillonUSBDevice& device = *entry.device;
+    if (!device.channel().isOpen())
+        return;
+    // Devices without live frames are not woken every few milliseconds; the
+    // frame timer starts again when the device is ready next.
+    if (!device.wantsLiveFrames())
+        return;
+    const milliseconds cadence = device.onReceiver() ? kFrameDelayReceiver : kFrameDelayCable;
+    const milliseconds now = m_timers.now();
+    // An unchanged frame is not sent again until the keep-alive is due; the
+    // timer slows down while nothing changes, so a still effect costs nothing.
+    if (!device.LedFrameChanged() && now - entry.lastFrameSent < kFrameKeepAlive) {
+        entry.frameDelay = std::min(std::max(entry.frameDelay * 2, cadence), kFrameIdleDelay);
+        armItemTimer(item, ItemTimer::PushFrame, entry.frameDelay);
+        return;
+    }
+    const int result = device.PushLedFrame();
+    entry.lastFrameSent = now;
+    entry.frameDelay = cadence;
+    // After a frame the device did not take, the next one waits instead of the window.
+    armItemTimer(item, ItemTimer::PushFrame, result == CommandResult::Ok ? cadence : std::max(cadence, kFrameRetryDelay));
+    if (m_listObserver)
+        m_listObserver->ledFrameShown(item);
+}
+
+void DeviceManager::onLinkWatchTimer(int item)
+{
+    DeviceListItem& entry = m_items[item];
+    CQuillonUSBDevice& device = *entry.device;
+    const bool open = device.channel().isOpen();
+    if (device.onReceiver()) {
+        const bool linked = device.IsWirelessLinked();
+        if (linked && !entry.shown) {
+            SetItemVisible(item, true);
+            if (device.wirelessCapable())
+                device.ReadPowerStatus();
+            debugLine("2.4gcesvdfherhue  12312423 123342341");
+        } else if (!linked && entry.shown) {
+            SetItemVisible(item, false);
+            debugLine("2.4gcesvdfherhue");
+        }
+    } else if (open) {
+        debugLine("2.4gcesvdfherhue  12312423");
+    }
+    if (device.onReceiver() && open)
+        armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchRepeatDelay);
+}
+
+void DeviceManager::powerStatusChanged(CQuillonUSBDevice& device, const PowerStatusBytes& status)
+{
+    const int item = itemOf(&device);
+    if (item < 0)
+        return;
+    DeviceListItem& entry = m_items[item];
+    entry.power = MakePowerDisplay(status, device.wirelessCapable(), device.kind() == DeviceKind::MousePad);
+    entry.hasPowerStatus = true;
+    if (m_listObserver)
+        m_listObserver->powerStatusChanged(device, status);
+    emitItemChanged(item);
+}
+
+void DeviceManager::itemVisibilityRequested(CQuillonUSBDevice& device, bool shown)
+{
+    SetItemVisible(itemOf(&device), shown);
+}
+
+void DeviceManager::readBackRequested(CQuillonUSBDevice& device, int delayMs)
+{
+    const int item = itemOf(&device);
+    if (item >= 0)
+        armItemTimer(item, ItemTimer::ReadBack, milliseconds(delayMs));
+}
+
+void DeviceManager::deviceMessage(CQuillonUSBDevice& device, DeviceMessage message, int param)
+{
+    if (m_listObserver)
+        m_listObserver->deviceMessage(device, message, param);
+}
+
+void DeviceManager::refreshRequested(CQuillonUSBDevice& device)
+{
+    if (m_listObserver)
+        m_listObserver->refreshRequested(device);
+}
+
+void DeviceManager::emitItemChanged(int item)
+{
+    if (m_listObserver)
+        m_listObserver->itemChanged(item);
+}
+
+void DeviceManager::emitListChanged()
+{
+    if (m_listObserver)
+        m_listObserver->listChanged();
+}
+
+} // namespace vantorix
