@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTimer>
 
 #include "app/app_options.h"
@@ -38,7 +39,9 @@ int main(int argc, char** argv)
     ui::Skin skin(ui::Skin::defaultFolder());
     ui::Skin::setCurrent(&skin);
     ui::registerControls(skin.controls());
-    skin.texts().load(QStringLiteral("lan_en.xml"));
+    // Until the user picks a language, the desktop's decides.
+    const bool chinese = QLocale::system().language() == QLocale::Chinese;
+    skin.texts().load(chinese ? QStringLiteral("lan_cn.xml") : QStringLiteral("lan_en.xml"));
     application.setStyleSheet(skin.styleSheet());
 
     std::unique_ptr<HidBackend> backend;

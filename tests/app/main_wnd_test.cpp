@@ -183,4 +183,24 @@ TEST_F(MainWndPictureTest, RendersTheWindowWithFourDevices)
     ASSERT_TRUE(picture.save(path));
     EXPECT_GE(picture.width(), 800);
     EXPECT_GE(picture.height(), 572);
+
+    // Each other device's page too, for a look at the whole skin.
+    const auto& items = window->deviceManager().items();
+    for (int item = 0; item < static_cast<int>(items.size()); ++item) {
+        if (!items[item].shown || items[item].selected)
+            continue;
+        window->deviceList().option(item)->selectButton()->click();
+        QTest::qWait(20);
+        const QString name = QString::fromStdString(items[item].device->kindName());
+        EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-%1.png").arg(name)));
+    }
+}
+
+TEST_F(MainWndTest, WithoutANotificationAreaTheWindowStaysReachable)
+{
+    // The offscreen desktop has no notification area.
+    ASSERT_FALSE(window->trayAvailable());
+    window->route(Notification{"click", "closebtn"});
+    QTest::qWait(20);
+    EXPECT_TRUE(window->isVisible());
 }
