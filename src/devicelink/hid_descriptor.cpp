@@ -471,9 +471,11 @@ private:
         return true;
     }
 
-    HidButtonCaps buttonCaps(const Field& field, const ResolvedUsage& usage) const
+    // What button and value capabilities have in common.
+    template <typename Caps>
+    Caps commonCaps(const Field& field, const ResolvedUsage& usage) const
     {
-        HidButtonCaps caps;
+        Caps caps;
         caps.usagePage = usage.page;
         caps.reportId = field.reportId;
         caps.linkCollection = m_linkStack.back();
@@ -486,6 +488,11 @@ private:
         caps.logicalMin = m_global.logical.min();
         caps.logicalMax = m_global.logical.max();
         return caps;
+    }
+
+    HidButtonCaps buttonCaps(const Field& field, const ResolvedUsage& usage) const
+    {
+        return commonCaps<HidButtonCaps>(field, usage);
     }
 
     // An array's fields hold indices into the item's usage list; every usage
@@ -539,18 +546,7 @@ private:
 
     HidValueCaps valueCaps(const Field& field, const ResolvedUsage& usage) const
     {
-        HidValueCaps caps;
-        caps.usagePage = usage.page;
-        caps.reportId = field.reportId;
-        caps.linkCollection = m_linkStack.back();
-        caps.isRange = usage.isRange;
-        caps.usageMin = usage.min;
-        caps.usageMax = usage.max;
-        caps.bitOffset = field.bitOffset;
-        caps.bitSize = field.bitSize;
-        caps.reportCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(field.count, 0xFFFF));
-        caps.logicalMin = m_global.logical.min();
-        caps.logicalMax = m_global.logical.max();
+        HidValueCaps caps = commonCaps<HidValueCaps>(field, usage);
         caps.physicalMin = m_global.physical.min();
         caps.physicalMax = m_global.physical.max();
         caps.hasNull = field.hasNull;
