@@ -8,16 +8,6 @@
 namespace vantorix::cli {
 namespace {
 
-bool isReceiverKind(DeviceKind kind)
-{
-    return kind == DeviceKind::KeyboardReceiver || kind == DeviceKind::MouseReceiver;
-}
-
-bool isKeyboardKind(DeviceKind kind)
-{
-    return kind == DeviceKind::Keyboard || kind == DeviceKind::KeyboardReceiver;
-}
-
 const char* describeResult(int result)
 {
     switch (result) {
@@ -47,13 +37,10 @@ std::optional<std::string> resolveCommandPath(HidBackend& backend, const std::st
         DeviceIdentity found = IdentityFromPath(path);
         if (!IsCandidateInterface(found))
             continue;
-        if (!probe.Open(path, HidAccess::None, HidSharing::ReadWrite)) {
+        if (!ProbeInterface(probe, found, HidAccess::None)) {
             *error = DescribeOpenError(path, probe.lastOpenError());
             return std::nullopt;
         }
-        found.usagePage = probe.usagePage();
-        found.usage = probe.usage();
-        probe.Close();
         const int row = FindInterfaceRow(found);
         if (row >= 0 && DeviceCatalogue::matchRow(row)->role == kRoleCommand)
             return path;
@@ -85,7 +72,7 @@ int RunInfo(HidBackend& backend, const CliOptions& options)
     for (const InterfaceMatchRow& candidate : DeviceCatalogue::matchRows())
         if (SameInterface(identity, candidate) && candidate.role == kRoleCommand)
             row = &candidate;
-    const bool viaReceiver = row && isReceiverKind(row->kind);
+    const bool viaReceiver = row && IsReceiverKind(row->kind);
 
     CommandChannel channel(backend);
     HidDevice& target = viaReceiver ? channel.receiverInterface() : channel.wiredInterface();
@@ -98,7 +85,7 @@ int RunInfo(HidBackend& backend, const CliOptions& options)
 
     // Keyboards whose commands are not on interface 1 answer the older
     // 4-byte reads only.
-    const bool legacy = row && isKeyboardKind(row->kind) && identity.interfaceNumber != 1;
+    const bool legacy = row && DeviceObjectKind(row->kind) == DeviceKind::Keyboard && identity.interfaceNumber != 1;
     std::array<std::uint8_t, kDeviceInfoLength> info{};
     int result = channel.BeginConfig();
     if (result == CommandResult::Ok)

@@ -19,14 +19,11 @@ int RunList(HidBackend& backend)
         if (!IsCandidateInterface(found))
             continue;
         // No access is needed to learn the usage: the descriptor is public.
-        if (!probe.Open(*path, HidAccess::None, HidSharing::ReadWrite)) {
+        if (!ProbeInterface(probe, found, HidAccess::None)) {
             std::fprintf(stderr, "vantorix-cli: %s\n", DescribeOpenError(*path, probe.lastOpenError()).c_str());
             ++failures;
             continue;
         }
-        found.usagePage = probe.usagePage();
-        found.usage = probe.usage();
-        probe.Close();
         const int rowIndex = FindInterfaceRow(found);
         if (rowIndex < 0)
             continue;

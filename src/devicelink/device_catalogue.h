@@ -115,6 +115,24 @@ public:
     static const ProductRow* productRow(int index);
 };
 
+// Kinds reached through a 2.4 GHz receiver.
+constexpr bool IsReceiverKind(DeviceKind kind)
+{
+    return kind == DeviceKind::MouseReceiver || kind == DeviceKind::KeyboardReceiver;
+}
+
+// The kind of the device object that stands for an interface of this kind:
+// a receiver's device is the keyboard or mouse itself.
+constexpr DeviceKind DeviceObjectKind(DeviceKind kind)
+{
+    switch (kind) {
+    case DeviceKind::KeyboardReceiver: return DeviceKind::Keyboard;
+    case DeviceKind::MouseReceiver: return DeviceKind::Mouse;
+    case DeviceKind::HeadsetAlt: return DeviceKind::Headset;
+    default: return kind;
+    }
+}
+
 // The first match row with this kind, role, vendor and product; -1 when none.
 int FindMatchRow(std::uint16_t vendorId, std::uint16_t productId, DeviceKind kind, std::uint16_t role);
 // The first option row with this kind, variant, vendor and product; -1 when

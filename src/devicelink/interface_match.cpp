@@ -45,4 +45,16 @@ bool IsCandidateInterface(const DeviceIdentity& identity)
     return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return SameInterface(identity, row); });
 }
 
+bool ProbeInterface(HidDevice& probe, DeviceIdentity& identity, HidAccess access)
+{
+    if (!probe.Open(identity.path, access, HidSharing::ReadWrite))
+        return false;
+    identity.vendorId = probe.attributes().vendorId;
+    identity.productId = probe.attributes().productId;
+    identity.usagePage = probe.usagePage();
+    identity.usage = probe.usage();
+    probe.Close();
+    return true;
+}
+
 } // namespace vantorix

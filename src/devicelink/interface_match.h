@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "devicelink/device_catalogue.h"
+#include "devicelink/hid_device.h"
 
 namespace vantorix {
 
@@ -19,5 +20,10 @@ int FindInterfaceRow(const DeviceIdentity& identity);
 // Whether any match row has the identity's vendor, product, interface and
 // collection (an interface worth opening to look at its usage).
 bool IsCandidateInterface(const DeviceIdentity& identity);
+
+// Opens the interface at the identity's path with `access`, takes vendor and
+// product from its attributes and the usage from its capabilities, and
+// closes it again. False when the open fails (the probe tells why).
+bool ProbeInterface(HidDevice& probe, DeviceIdentity& identity, HidAccess access);
 
 } // namespace vantorix

@@ -17,14 +17,14 @@ DeviceIdentity DeviceManager::ownerIdentity(int slot) const
         for (const DeviceIdentity& command : m_slots) {
             if (command.vendorId == s.vendorId && command.productId == s.productId && command.kind == s.kind
                 && command.interfaceNumber == s.interfaceNumber && command.role == kRoleCommand) {
-                if (isReceiverKind(command.kind) && command.linked)
+                if (IsReceiverKind(command.kind) && command.linked)
                     return m_slots[command.linkedRow];
                 return command;
             }
         }
         return s;
     }
-    if (isReceiverKind(s.kind) && s.linked && m_slots[s.linkedRow].linkedRow == slot)
+    if (IsReceiverKind(s.kind) && s.linked && m_slots[s.linkedRow].linkedRow == slot)
         return m_slots[s.linkedRow];
     return s;
 }
@@ -88,7 +88,7 @@ void DeviceManager::attachCommandSlot(int slot)
     CQuillonUSBDevice* device = findDevice(owner);
     if (!device)
         return;
-    const bool viaReceiver = isReceiverKind(s.kind);
+    const bool viaReceiver = IsReceiverKind(s.kind);
     CommandChannel& channel = device->channel();
     if (!channel.isOpen()) {
         std::lock_guard lock(channel.ioLock());
@@ -96,7 +96,7 @@ void DeviceManager::attachCommandSlot(int slot)
         if (!target.Open(s.path, HidAccess::ReadWrite, HidSharing::ReadWrite))
             return; // left detached; the slot stays claimed until the interface goes
         channel.setOpen(true);
-        if (isWiredLinkableKind(objectKind(s.kind)))
+        if (isWiredLinkableKind(DeviceObjectKind(s.kind)))
             channel.SelectInterface(viaReceiver ? kSelectReceiver : kSelectWired);
         device->setOnReceiver(viaReceiver);
         device->setIdentity(owner);
@@ -115,7 +115,7 @@ void DeviceManager::attachEventSlot(int slot)
     CQuillonUSBDevice* device = findDevice(ownerIdentity(slot));
     if (!device)
         return;
-    device->AttachEventInterface(isReceiverKind(s.kind) ? Link::Receiver : Link::Cable, s.path);
+    device->AttachEventInterface(IsReceiverKind(s.kind) ? Link::Receiver : Link::Cable, s.path);
 }
 
 void DeviceManager::OnInterfaceRemoved(int slot)
@@ -127,7 +127,7 @@ void DeviceManager::OnInterfaceRemoved(int slot)
     CQuillonUSBDevice* device = findDevice(ownerIdentity(slot));
     if (s.role == kRoleEvent) {
         if (device)
-            device->DetachEventInterface(isReceiverKind(s.kind) ? Link::Receiver : Link::Cable);
+            device->DetachEventInterface(IsReceiverKind(s.kind) ? Link::Receiver : Link::Cable);
         return;
     }
     if (lines && lines->lost)
@@ -141,7 +141,7 @@ void DeviceManager::OnInterfaceRemoved(int slot)
         return;
     // A receiver that goes while the device works on its cable takes nothing
     // with it.
-    if (otherPresent && device->onReceiver() != isReceiverKind(s.kind))
+    if (otherPresent && device->onReceiver() != IsReceiverKind(s.kind))
         return;
     CommandChannel& channel = device->channel();
     channel.setOpen(false);

@@ -59,13 +59,8 @@ bool DeviceManager::discoveryPass(HidDevice& probe, HandOff& handOff, const Stop
         }
         if (!candidate)
             continue;
-        if (!probe.Open(*path, HidAccess::Read, HidSharing::ReadWrite))
+        if (!ProbeInterface(probe, found, HidAccess::Read))
             continue; // refused or busy: tried again on the next pass
-        found.vendorId = probe.attributes().vendorId;
-        found.productId = probe.attributes().productId;
-        found.usagePage = probe.usagePage();
-        found.usage = probe.usage();
-        probe.Close();
 
         const int row = FindInterfaceRow(found);
         if (row < 0)

@@ -157,7 +157,7 @@ void DeviceManager::SetSynchroChecked(int index, bool checked)
 void DeviceManager::SuppressStatusPolling(bool suppressed)
 {
     for (const auto& device : m_devices)
-        if (isWiredLinkableKind(device->kind()) || isReceiverKind(device->kind()))
+        if (isWiredLinkableKind(device->kind()) || IsReceiverKind(device->kind()))
             device->setStatusPollSuppressed(suppressed);
 }
 
@@ -189,7 +189,7 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
     const InterfaceMatchRow* source = row;
     if (row->kind == DeviceKind::MouseReceiver && row->linked)
         source = DeviceCatalogue::matchRow(row->linkedRow);
-    const DeviceKind kind = objectKind(row->kind);
+    const DeviceKind kind = DeviceObjectKind(row->kind);
     const int optionIndex = FindOptionRow(source->vendorId, source->productId, kind, variant);
     const DeviceOptionRow* option = DeviceCatalogue::optionRow(optionIndex);
     const DeviceXmlRow* page = DeviceCatalogue::xmlRow(optionIndex);

@@ -28,25 +28,9 @@ constexpr int kInitialMouseRow = 6;
 constexpr int kInitialKeyboardRow = 0;
 constexpr int kSecondKeyboardRow = 2;
 
-inline bool isReceiverKind(DeviceKind kind)
-{
-    return kind == DeviceKind::MouseReceiver || kind == DeviceKind::KeyboardReceiver;
-}
-
 inline bool isWiredLinkableKind(DeviceKind kind)
 {
     return kind == DeviceKind::Keyboard || kind == DeviceKind::Mouse;
-}
-
-// The kind whose device object stands for an interface kind.
-inline DeviceKind objectKind(DeviceKind kind)
-{
-    switch (kind) {
-    case DeviceKind::KeyboardReceiver: return DeviceKind::Keyboard;
-    case DeviceKind::MouseReceiver: return DeviceKind::Mouse;
-    case DeviceKind::HeadsetAlt: return DeviceKind::Headset;
-    default: return kind;
-    }
 }
 
 struct KindLines {

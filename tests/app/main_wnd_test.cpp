@@ -92,15 +92,14 @@ TEST_F(MainWndTest, OrbexDpiEditIsClampedWhenItLosesTheFocus)
 TEST_F(MainWndTest, ControlLightToggleSwitchesItsText)
 {
     auto* status = ui::findControl<QAbstractButton>(window.get(), QStringLiteral("control_light_status"));
+    ASSERT_NE(status, nullptr);
     EXPECT_TRUE(window->controlLight());
     window->route(Notification{"click", "control_light_status"});
     EXPECT_FALSE(window->controlLight());
-    if (status)
-        EXPECT_EQ(status->text(), QStringLiteral("不控制灯光"));
+    EXPECT_EQ(status->text(), QStringLiteral("不控制灯光"));
     window->route(Notification{"click", "control_light_status"});
     EXPECT_TRUE(window->controlLight());
-    if (status)
-        EXPECT_EQ(status->text(), QStringLiteral("控制灯光"));
+    EXPECT_EQ(status->text(), QStringLiteral("控制灯光"));
 }
 
 TEST_F(MainWndTest, WindowDpiFollowsTheScreenSize)
@@ -114,15 +113,14 @@ TEST_F(MainWndTest, PluggingAndUnpluggingUpdatesTheListThePowerItemAndTheHint)
 {
     ui::DeviceListView& list = window->deviceList();
     auto* hint = ui::findControl(window.get(), QStringLiteral("No_device_Link"));
+    ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(waitFor([&] { return window->deviceManager().items().size() == 3; }));
-    if (hint)
-        EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->isVisible());
 
     ASSERT_TRUE(sim->plug("kb-b"));
     ASSERT_TRUE(waitFor([&] { return list.option(kSecondKeyboardItem)->isVisible(); }));
     EXPECT_TRUE(list.option(kSecondKeyboardItem)->selectButton()->isChecked());
-    if (hint)
-        EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(hint->isVisible());
     auto* pages = ui::findControl<QStackedWidget>(window.get(), QStringLiteral("device_switch"));
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->currentWidget(), list.page(kSecondKeyboardItem));
@@ -133,8 +131,8 @@ TEST_F(MainWndTest, PluggingAndUnpluggingUpdatesTheListThePowerItemAndTheHint)
     EXPECT_TRUE(list.option(kSecondKeyboardItem)->selectButton()->isChecked()) << "the first keeps the selection";
     ASSERT_TRUE(waitFor([&] { return window->deviceManager().items()[kMouseItem].hasPowerStatus; }));
     auto* value = ui::findControl<QLabel>(list.powerItem(kMouseItem), QStringLiteral("device_power_value"));
-    if (value)
-        EXPECT_EQ(value->text(), QStringLiteral("64%"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), QStringLiteral("64%"));
 
     ASSERT_TRUE(sim->unplug("kb-b"));
     ASSERT_TRUE(waitFor([&] { return !list.option(kSecondKeyboardItem)->isVisible(); }));
@@ -143,8 +141,7 @@ TEST_F(MainWndTest, PluggingAndUnpluggingUpdatesTheListThePowerItemAndTheHint)
 
     ASSERT_TRUE(sim->unplug("ms"));
     ASSERT_TRUE(waitFor([&] { return !list.option(kMouseItem)->isVisible(); }));
-    if (hint)
-        EXPECT_TRUE(waitFor([&] { return hint->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return hint->isVisible(); }));
     EXPECT_EQ(window->deviceManager().CurrentDevice(), nullptr);
 }
 
