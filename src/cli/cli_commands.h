@@ -1,25 +1,49 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_options.h"
 #include "devicelink/hid_backend.h"
 
 namespace vantorix::cli {
 
-// The HID interfaces the command talks to: the simulated products with
-// --simulate, the machine's hidraw nodes otherwise. nullptr and a message
-// when the product list is wrong.
-std::unique_ptr<HidBackend> MakeBackend(const CliOptions& options, std::string* error);
+// The options a command may be given besides --help.
+enum CliOptionFlag : unsigned {
+    kTakesSimulate = 1u << 0,
+    kTakesSeconds = 1u << 1,
+    kTakesRaw = 1u << 2,
+};
 
-// Each returns the process exit code.
-int RunList(HidBackend& backend);
-int RunInfo(HidBackend& backend, const CliOptions& options);
-int RunWatch(HidBackend& backend, const CliOptions& options);
-int RunHidCaps(const CliOptions& options);
+// One command of the tool. `run` returns the process exit code; `backend`
+// is null for a command that reaches no device.
+struct CliCommand {
+    std::string_view name;
+    std::string_view argumentText; // how the usage names its arguments
+    std::size_t minArguments;
+    std::size_t maxArguments;
+    unsigned options; // CliOptionFlag bits
+    std::string_view summary;
+    int (*run)(const CliOptions& options, HidBackend* backend);
+};
 
-// One line for a failed open, with the udev hint where access was refused.
-std::string DescribeOpenError(const std::string& path, HidOpenError error);
+// Every command, in the order the usage lists them.
+std::span<const CliCommand> CliCommands();
+// The usage text, built from the table.
+std::string CliUsage();
+// Parses the command line, checks it against the table and runs the command.
+int RunCli(int argc, char** argv);
+
+// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1; // the command ran and failed
+constexpr int kExitUsage = 2;  // the command line is wrong
+
+int RunList(const CliOptions& options, HidBackend* backend);
+int RunInfo(const CliOptions& options, HidBackend* backend);
+int RunWatch(const CliOptions& options, HidBackend* backend);
+int RunHidCaps(const CliOptions& options, HidBackend* backend);
 
 } // namespace vantorix::cli

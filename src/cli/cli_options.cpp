@@ -1,18 +1,18 @@
 #include "cli_options.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 namespace vantorix::cli {
 
-const char* CliUsage()
-{
-    return "usage: vantorix-cli [--simulate[=all|none|kb-a,kb-b,kb-rx,ms,ms-rx,pad,hs]] <command>\n"
-           "  list                      the attached interfaces of supported devices\n"
-           "  info <path|product>       the device information block of a device\n"
-           "  watch [--seconds N]       device list changes as they happen\n"
-           "  hid-caps <file>           the capabilities of a HID report descriptor\n";
-}
+namespace {
+
+constexpr std::string_view kSimulateWith = "--simulate=";
+// A day: longer watches are run without --seconds.
+constexpr double kMaxSeconds = 24 * 60 * 60;
+
+} // namespace
 
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* error)
 {
@@ -20,10 +20,9 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--simulate") {
-            options.simulate = true;
-        } else if (arg.starts_with("--simulate=")) {
-            options.simulate = true;
-            options.simulatedProducts = std::string(arg.substr(std::string_view("--simulate=").size()));
+            options.simulatedProducts = "all";
+        } else if (arg.starts_with(kSimulateWith)) {
+            options.simulatedProducts = std::string(arg.substr(kSimulateWith.size()));
         } else if (arg == "--seconds") {
             if (i + 1 >= argc) {
                 *error = "--seconds needs a number";
@@ -31,14 +30,16 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             }
             char* end = nullptr;
             const double seconds = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || seconds < 0) {
-                *error = std::string("--seconds needs a number, not '") + argv[i] + "'";
+            if (end == argv[i] || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds) {
+                *error = std::string("--seconds needs a number from 0 to 86400, not '") + argv[i] + "'";
                 return std::nullopt;
             }
             options.seconds = seconds;
+        } else if (arg == "--raw") {
+            options.raw = true;
         } else if (arg == "-h" || arg == "--help") {
-            options.command = "help";
-        } else if (arg.starts_with("--")) {
+            options.help = true;
+        } else if (arg.starts_with("-") && arg.size() > 1) {
             *error = "unknown option " + std::string(arg);
             return std::nullopt;
         } else if (options.command.empty()) {
@@ -47,7 +48,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             options.arguments.emplace_back(arg);
         }
     }
-    if (options.command.empty()) {
+    if (options.command.empty() && !options.help) {
         *error = "no command given";
         return std::nullopt;
     }

@@ -6,17 +6,19 @@
 
 namespace vantorix::cli {
 
+// The command line as written; which command takes which option is the
+// command table's business.
 struct CliOptions {
-    bool simulate = false;
-    std::string simulatedProducts = "all"; // with --simulate
-    std::string command;                   // list, info, watch, hid-caps
-    std::vector<std::string> arguments;    // after the command
-    std::optional<double> seconds;         // watch --seconds N
+    std::optional<std::string> simulatedProducts; // --simulate ("all") or --simulate=<list>
+    std::string command;                          // list, info, watch, hid-caps, help
+    std::vector<std::string> arguments;           // after the command
+    std::optional<double> seconds;                // --seconds N
+    bool raw = false;                             // --raw
+    bool help = false;                            // -h, --help
 };
 
-// Parses the command line; nullopt and a message in `error` when it is wrong.
+// Parses the command line; nullopt and a message in `error` when it is not
+// well formed. With -h or --help no command is needed.
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* error);
-
-const char* CliUsage();
 
 } // namespace vantorix::cli

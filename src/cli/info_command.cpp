@@ -1,12 +1,16 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/cli_commands.h"
+#include "cli/interface_scan.h"
 #include "devicelink/command_channel.h"
-#include "devicelink/hid_device.h"
-#include "devicelink/interface_match.h"
+#include "devicelink/device_info.h"
+#include "simulator/simulated_product.h"
 
 namespace vantorix::cli {
 namespace {
+
+namespace di = device_info;
 
 const char* describeResult(int result)
 {
@@ -20,86 +24,181 @@ const char* describeResult(int result)
     }
 }
 
-// The command interface a user means: a path as `list` prints it, or the
-// name of a simulated product.
-std::optional<std::string> resolveCommandPath(HidBackend& backend, const std::string& wanted, std::string* error)
+const char* kindName(std::uint8_t code)
 {
-    auto paths = backend.enumerate();
-    if (!paths) {
-        *error = "cannot enumerate the HID interfaces";
-        return std::nullopt;
+    switch (static_cast<DeviceKind>(code)) {
+    case DeviceKind::Keyboard: return "keyboard";
+    case DeviceKind::Mouse: return "mouse";
+    case DeviceKind::MousePad: return "mouse pad";
+    case DeviceKind::Headset:
+    case DeviceKind::HeadsetAlt: return "headset";
+    default: return "unknown";
     }
-    const std::string productPrefix = "sim:" + wanted + "#";
-    HidDevice probe(backend);
-    for (const std::string& path : *paths) {
-        if (path != wanted && !path.starts_with(productPrefix))
+}
+
+enum class FieldFormat { Decimal, Hex16, Kind, Revision, MemoryUnits };
+// Which devices have a field; the others leave it 0.
+enum class FieldScope { All, Mouse, Screen };
+
+struct InfoField {
+    const char* label;
+    std::size_t at;
+    bool wide; // u16 little-endian
+    FieldFormat format;
+    FieldScope scope;
+};
+
+constexpr InfoField kInfoFields[] = {
+    {"firmware version", di::kFirmwareVersionAt, true, FieldFormat::Hex16, FieldScope::All},
+    {"device kind", di::kKindAt, false, FieldFormat::Kind, FieldScope::All},
+    {"hardware revision", di::kHardwareRevisionAt, false, FieldFormat::Revision, FieldScope::All},
+    {"vendor id", di::kVendorIdAt, true, FieldFormat::Hex16, FieldScope::All},
+    {"product id", di::kProductIdAt, true, FieldFormat::Hex16, FieldScope::All},
+    {"profile slots", di::kProfileSlotsAt, false, FieldFormat::Decimal, FieldScope::All},
+    {"key slots", di::kKeySlotsAt, false, FieldFormat::Decimal, FieldScope::All},
+    {"LED count", di::kLedCountAt, false, FieldFormat::Decimal, FieldScope::All},
+    {"macro memory", di::kMacroUnitsAt, false, FieldFormat::MemoryUnits, FieldScope::All},
+    {"key colour pages", di::kKeyColourPagesAt, false, FieldFormat::Decimal, FieldScope::All},
+    {"recoil memory", di::kRecoilUnitsAt, false, FieldFormat::MemoryUnits, FieldScope::Mouse},
+    {"sensor code", di::kSensorCodeAt, true, FieldFormat::Hex16, FieldScope::Mouse},
+    {"DPI per step", di::kDpiStepAt, false, FieldFormat::Decimal, FieldScope::Mouse},
+    {"highest DPI position", di::kDpiMaxPositionAt, true, FieldFormat::Decimal, FieldScope::Mouse},
+    {"lowest DPI", di::kDpiMinimumAt, true, FieldFormat::Decimal, FieldScope::Mouse},
+    {"screen width", di::kScreenWidthAt, false, FieldFormat::Decimal, FieldScope::Screen},
+    {"screen height", di::kScreenHeightAt, false, FieldFormat::Decimal, FieldScope::Screen},
+    {"screen frames", di::kScreenFramesAt, false, FieldFormat::Decimal, FieldScope::Screen},
+    {"screen orientation", di::kScreenOrientationAt, false, FieldFormat::Decimal, FieldScope::Screen},
+};
+
+constexpr int kLabelWidth = 22;
+
+bool inScope(FieldScope scope, std::span<const std::uint8_t, di::kSize> info)
+{
+    switch (scope) {
+    case FieldScope::Mouse: return static_cast<DeviceKind>(info[di::kKindAt]) == DeviceKind::Mouse;
+    case FieldScope::Screen: return info[di::kScreenWidthAt] != 0;
+    default: return true;
+    }
+}
+
+std::string fieldText(const InfoField& field, std::span<const std::uint8_t, di::kSize> info)
+{
+    const unsigned value = field.wide ? info[field.at] | (info[field.at + 1] << 8) : info[field.at];
+    char text[48];
+    switch (field.format) {
+    case FieldFormat::Hex16:
+        std::snprintf(text, sizeof text, "0x%04x", value);
+        break;
+    case FieldFormat::Kind:
+        std::snprintf(text, sizeof text, "%s (%u)", kindName(static_cast<std::uint8_t>(value)), value);
+        break;
+    case FieldFormat::Revision:
+        if (value == di::kRevisionUnset)
+            return "not set";
+        std::snprintf(text, sizeof text, "%u", value);
+        break;
+    case FieldFormat::MemoryUnits:
+        std::snprintf(text, sizeof text, "%zu bytes", value * di::kMemoryUnit);
+        break;
+    case FieldFormat::Decimal:
+        std::snprintf(text, sizeof text, "%u", value);
+        break;
+    }
+    return text;
+}
+
+void printInfo(const ScannedInterface& target, std::span<const std::uint8_t, di::kSize> info)
+{
+    const DeviceIdentity& id = target.identity;
+    std::string product(ProductNameOf(id.vendorId, id.productId, id.interfaceNumber));
+    if (product.empty()) {
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04x:%04x", id.vendorId, id.productId);
+        product = ids;
+    }
+    std::printf("%-*s%s (%s)\n", kLabelWidth, "product:", product.c_str(),
+                IsReceiverKind(target.row->kind) ? "through its receiver" : "on its cable");
+    for (const InfoField& field : kInfoFields) {
+        if (!inScope(field.scope, info))
             continue;
-        DeviceIdentity found = IdentityFromPath(path);
-        if (!IsCandidateInterface(found))
+        const std::string label = std::string(field.label) + ":";
+        std::printf("%-*s%s\n", kLabelWidth, label.c_str(), fieldText(field, info).c_str());
+    }
+}
+
+void printRaw(std::span<const std::uint8_t, di::kSize> info)
+{
+    for (std::size_t i = 0; i < info.size(); ++i)
+        std::printf("%02x%c", info[i], i + 1 == info.size() ? '\n' : ' ');
+}
+
+// The command interface a user means: a product name as --simulate and
+// watch use them, or a path as list prints it.
+const ScannedInterface* findTarget(const InterfaceScan& scan, const std::string& wanted, std::string* error)
+{
+    const bool isProduct = sim::FindSimulatedProduct(wanted).has_value();
+    for (const ScannedInterface& found : scan.interfaces) {
+        const DeviceIdentity& id = found.identity;
+        const bool named = isProduct ? ProductNameOf(id.vendorId, id.productId, id.interfaceNumber) == wanted
+                                     : found.path == wanted;
+        if (!named)
             continue;
-        if (!ProbeInterface(probe, found, HidAccess::None)) {
-            *error = DescribeOpenError(path, probe.lastOpenError());
-            return std::nullopt;
-        }
-        const int row = FindInterfaceRow(found);
-        if (row >= 0 && DeviceCatalogue::matchRow(row)->role == kRoleCommand)
-            return path;
-        if (path == wanted) {
-            *error = "not a command interface of a supported device: " + path;
-            return std::nullopt;
+        if (found.row->role == kRoleCommand)
+            return &found;
+        if (!isProduct) {
+            *error = "not the command interface of a device: " + wanted + " (list shows role=0 for those)";
+            return nullptr;
         }
     }
-    *error = "no such device: " + wanted;
-    return std::nullopt;
+    if (isProduct)
+        *error = wanted + " is not attached";
+    else
+        *error = "no such device: " + wanted + "; name one of the products " + sim::SimulatedProductNames()
+                 + " or a path that list prints";
+    return nullptr;
 }
 
 } // namespace
 
-int RunInfo(HidBackend& backend, const CliOptions& options)
+int RunInfo(const CliOptions& options, HidBackend* backend)
 {
-    if (options.arguments.size() != 1) {
-        std::fprintf(stderr, "vantorix-cli: info needs one path or product name\n%s", CliUsage());
-        return 2;
+    const auto scan = ScanInterfaces(*backend);
+    if (!scan) {
+        std::fprintf(stderr, "vantorix-cli: cannot enumerate the HID interfaces\n");
+        return kExitFailed;
     }
     std::string error;
-    const auto path = resolveCommandPath(backend, options.arguments.front(), &error);
-    if (!path) {
+    const ScannedInterface* target = findTarget(*scan, options.arguments.front(), &error);
+    if (!target) {
         std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
-        return 1;
+        return kExitFailed;
     }
-    DeviceIdentity identity = IdentityFromPath(*path);
-    const InterfaceMatchRow* row = nullptr;
-    for (const InterfaceMatchRow& candidate : DeviceCatalogue::matchRows())
-        if (SameInterface(identity, candidate) && candidate.role == kRoleCommand)
-            row = &candidate;
-    const bool viaReceiver = row && IsReceiverKind(row->kind);
 
-    CommandChannel channel(backend);
-    HidDevice& target = viaReceiver ? channel.receiverInterface() : channel.wiredInterface();
-    if (!target.Open(*path, HidAccess::ReadWrite, HidSharing::ReadWrite)) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", DescribeOpenError(*path, target.lastOpenError()).c_str());
-        return 1;
+    CommandChannel channel(*backend);
+    HidOpenError openError = HidOpenError::None;
+    if (!channel.Attach(target->path, AttachSelection(target->row->kind), &openError)) {
+        std::fprintf(stderr, "vantorix-cli: %s\n", DescribeOpenError(target->path, openError).c_str());
+        return kExitFailed;
     }
-    channel.setOpen(true);
-    channel.SelectInterface(viaReceiver ? kSelectReceiver : kSelectWired);
 
-    // Keyboards whose commands are not on interface 1 answer the older
-    // 4-byte reads only.
-    const bool legacy = row && DeviceObjectKind(row->kind) == DeviceKind::Keyboard && identity.interfaceNumber != 1;
-    std::array<std::uint8_t, kDeviceInfoLength> info{};
+    std::array<std::uint8_t, di::kSize> info{};
     int result = channel.BeginConfig();
     if (result == CommandResult::Ok)
-        result = legacy ? channel.ReadDeviceInfoLegacy(info) : channel.ReadDeviceInfo(info);
+        result = UsesLegacyReads(target->row->kind, target->identity.interfaceNumber)
+                     ? channel.ReadDeviceInfoLegacy(info)
+                     : channel.ReadDeviceInfo(info);
     const int endResult = channel.EndConfig(1);
     if (result == CommandResult::Ok)
         result = endResult;
     if (result != CommandResult::Ok) {
         std::fprintf(stderr, "vantorix-cli: %s (%d)\n", describeResult(result), result);
-        return 1;
+        return kExitFailed;
     }
-    for (std::size_t i = 0; i < info.size(); ++i)
-        std::printf("%02x%c", info[i], i + 1 == info.size() ? '\n' : ' ');
-    return 0;
+    if (options.raw)
+        printRaw(info);
+    else
+        printInfo(*target, info);
+    return kExitOk;
 }
 
 } // namespace vantorix::cli

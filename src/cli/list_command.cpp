@@ -1,38 +1,34 @@
 #include <cstdio>
 
 #include "cli/cli_commands.h"
-#include "devicelink/hid_device.h"
-#include "devicelink/interface_match.h"
+#include "cli/interface_scan.h"
 
 namespace vantorix::cli {
 
-int RunList(HidBackend& backend)
+int RunList(const CliOptions&, HidBackend* backend)
 {
-    HidDevice probe(backend);
-    if (!probe.EnumeratePaths()) {
+    const auto scan = ScanInterfaces(*backend);
+    if (!scan) {
         std::fprintf(stderr, "vantorix-cli: cannot enumerate the HID interfaces\n");
-        return 1;
+        return kExitFailed;
     }
-    int failures = 0;
-    while (auto path = probe.NextPath()) {
-        DeviceIdentity found = IdentityFromPath(*path);
-        if (!IsCandidateInterface(found))
-            continue;
-        // No access is needed to learn the usage: the descriptor is public.
-        if (!ProbeInterface(probe, found, HidAccess::None)) {
-            std::fprintf(stderr, "vantorix-cli: %s\n", DescribeOpenError(*path, probe.lastOpenError()).c_str());
-            ++failures;
-            continue;
-        }
-        const int rowIndex = FindInterfaceRow(found);
-        if (rowIndex < 0)
-            continue;
-        const InterfaceMatchRow& row = *DeviceCatalogue::matchRow(rowIndex);
-        std::printf("%s vid=0x%04x pid=0x%04x mi=%u col=%u kind=%u role=%u usage=%04x:%04x\n", path->c_str(),
-                    found.vendorId, found.productId, found.interfaceNumber, found.collection,
-                    static_cast<unsigned>(row.kind), row.role, found.usagePage, found.usage);
+    for (const std::string& failure : scan->failures)
+        std::fprintf(stderr, "vantorix-cli: %s\n", failure.c_str());
+    for (const ScannedInterface& found : scan->interfaces) {
+        const DeviceIdentity& id = found.identity;
+        const std::string_view product = ProductNameOf(id.vendorId, id.productId, id.interfaceNumber);
+        std::printf("%s vid=0x%04x pid=0x%04x mi=%u col=%u kind=%u role=%u usage=%04x:%04x product=%.*s%s\n",
+                    found.path.c_str(), id.vendorId, id.productId, id.interfaceNumber, id.collection,
+                    static_cast<unsigned>(found.row->kind), found.row->role, id.usagePage, id.usage,
+                    static_cast<int>(product.size()), product.data(),
+                    found.access == HidOpenError::None ? "" : " (cannot be opened)");
     }
-    return failures == 0 ? 0 : 1;
+    if (scan->interfaces.empty() && scan->failures.empty())
+        std::printf("%s\n", kNoDeviceText);
+    const std::string advice = AccessAdvice(*scan);
+    if (!advice.empty())
+        std::fprintf(stderr, "vantorix-cli: %s\n", advice.c_str());
+    return scan->failures.empty() && advice.empty() ? kExitOk : kExitFailed;
 }
 
 } // namespace vantorix::cli

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "cli/cli_commands.h"
+#include "cli/interface_scan.h"
 #include "devices/device_manager.h"
 #include "platform/event_loop.h"
 #include "platform/folders.h"
@@ -13,6 +14,19 @@ namespace {
 const char* connectionOf(const CQuillonUSBDevice& device)
 {
     return device.onReceiver() ? "receiver" : "cable";
+}
+
+// The product name --simulate uses for the connection the device is on: a
+// keyboard or mouse on its receiver is named by the receiver.
+std::string nameOf(const CQuillonUSBDevice& device)
+{
+    const DeviceIdentity& id = device.identity();
+    std::string_view name = ProductNameOf(id.vendorId, id.productId, id.interfaceNumber);
+    if (device.onReceiver() && id.linked) {
+        if (const InterfaceMatchRow* receiver = DeviceCatalogue::matchRow(id.linkedRow))
+            name = ProductNameOf(receiver->vendorId, receiver->productId, receiver->interfaceNumber);
+    }
+    return name.empty() ? device.kindName() : std::string(name);
 }
 
 // Prints what a user would see change in the device list, one line a change.
@@ -29,9 +43,9 @@ public:
             return;
         m_shown[index] = item.shown;
         if (item.shown)
-            print("shown: %s #%d (%s)", item.nameText.c_str(), index, connectionOf(*item.device));
+            print("shown: %s #%d (%s)", nameOf(*item.device).c_str(), index, connectionOf(*item.device));
         else
-            print("hidden: %s #%d", item.nameText.c_str(), index);
+            print("hidden: %s #%d", nameOf(*item.device).c_str(), index);
     }
 
     void listChanged() override
@@ -46,16 +60,24 @@ public:
             return;
         m_current = current;
         if (current)
-            print("current: %s #%d", current->kindName().c_str(), m_manager.itemOf(current));
+            print("current: %s #%d", nameOf(*current).c_str(), m_manager.itemOf(current));
     }
 
     void powerStatusChanged(CQuillonUSBDevice& device, const PowerStatusBytes& status) override
     {
         const bool pad = device.kind() == DeviceKind::MousePad;
-        print("power: %s #%d battery=%d%% state=%s receiver=%s%s%s", device.kindName().c_str(),
-              m_manager.itemOf(&device), status[kStatusBattery], PowerStateName(status[kStatusPowerState]),
-              status[kStatusOnReceiver] ? "yes" : "no", pad ? " phone=" : "",
-              pad ? PhoneTypeName(status[kStatusPhone]) : "");
+        const std::string phone = pad ? std::string(" phone=") + PhoneTypeName(status[kStatusPhone]) : "";
+        // Only a device that can also be reached through a receiver has a
+        // battery; the others (pad, headset) report a charge of 0 that
+        // means nothing.
+        if (!device.wirelessCapable() && !device.identity().linked) {
+            print("power: %s #%d battery=none (on its cable)%s", nameOf(device).c_str(), m_manager.itemOf(&device),
+                  phone.c_str());
+            return;
+        }
+        print("power: %s #%d battery=%d%% state=%s receiver=%s%s", nameOf(device).c_str(), m_manager.itemOf(&device),
+              status[kStatusBattery], PowerStateName(status[kStatusPowerState]),
+              status[kStatusOnReceiver] ? "yes" : "no", phone.c_str());
     }
 
 private:
@@ -75,8 +97,18 @@ private:
 
 } // namespace
 
-int RunWatch(HidBackend& backend, const CliOptions& options)
+int RunWatch(const CliOptions& options, HidBackend* backend)
 {
+    // What the device list cannot tell: nothing supported is attached, or
+    // something is but may not be opened.
+    if (const auto scan = ScanInterfaces(*backend)) {
+        if (scan->interfaces.empty() && scan->failures.empty())
+            std::printf("%s\n", kNoDeviceText);
+        if (const std::string advice = AccessAdvice(*scan); !advice.empty())
+            std::fprintf(stderr, "vantorix-cli: %s\n", advice.c_str());
+        std::fflush(stdout);
+    }
+
     // Ctrl-C and termination end the loop on a thread of their own, since a
     // signal handler may not touch the loop.
     sigset_t signals;
@@ -94,7 +126,7 @@ int RunWatch(HidBackend& backend, const CliOptions& options)
     });
 
     {
-        DeviceManager manager(backend, loop, loop, DeviceManagerOptions{UserDataFolder()});
+        DeviceManager manager(*backend, loop, loop, DeviceManagerOptions{UserDataFolder()});
         WatchPrinter printer(manager);
         manager.setListObserver(&printer);
         manager.Start();

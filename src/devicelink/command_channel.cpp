@@ -91,6 +91,40 @@ CommandChannel::~CommandChannel()
     m_open.store(false);
 }
 
+bool CommandChannel::Attach(std::string_view path, int select, HidOpenError* error)
+{
+    const bool receiver = select == kSelectReceiver;
+    HidDevice& target = receiver ? m_receiver : m_wired;
+    // Under the I/O lock no exchange is between its request and its reply
+    // while the interface and the selection change.
+    std::lock_guard io(m_ioLock);
+    m_open.store(false);
+    target.Close();
+    const bool opened = target.Open(path, HidAccess::ReadWrite, HidSharing::ReadWrite);
+    if (receiver)
+        m_wired.Close();
+    if (error)
+        *error = opened ? HidOpenError::None : target.lastOpenError();
+    if (!opened)
+        return false;
+    if (select != kSelectKeep)
+        SelectInterface(select);
+    m_open.store(true);
+    return true;
+}
+
+void CommandChannel::Detach()
+{
+    m_open.store(false);
+    m_wired.Close();
+    m_receiver.Close();
+}
+
+bool CommandChannel::isInterfaceOpen(int select) const
+{
+    return (select == kSelectReceiver ? m_receiver : m_wired).isOpen();
+}
+
 void CommandChannel::SelectInterface(int kind)
 {
     const bool receiver = kind == kSelectReceiver;

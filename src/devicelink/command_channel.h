@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string_view>
 
 #include "command_report.h"
+#include "device_info.h"
 #include "hid_backend.h"
 #include "hid_device.h"
 
@@ -41,8 +43,22 @@ struct CommandTimings {
 // Which of the two interfaces SelectInterface chooses.
 constexpr int kSelectWired = 1;
 constexpr int kSelectReceiver = 2;
+// Attach only: the wired interface, leaving the selection as it is. A
+// channel starts with pieces of 24 and keeps them until something selects.
+constexpr int kSelectKeep = 0;
 
-constexpr std::size_t kDeviceInfoLength = 37;
+// How the command interface of a kind attaches: through its receiver, or on
+// the cable in pieces of 56; pads and headsets talk on their cable in the
+// pieces of 24 a channel starts with.
+constexpr int AttachSelection(DeviceKind interfaceKind)
+{
+    if (IsReceiverKind(interfaceKind))
+        return kSelectReceiver;
+    const DeviceKind device = DeviceObjectKind(interfaceKind);
+    return device == DeviceKind::Keyboard || device == DeviceKind::Mouse ? kSelectWired : kSelectKeep;
+}
+
+constexpr std::size_t kDeviceInfoLength = device_info::kSize;
 constexpr std::uint16_t kMaxDataLength = 512;
 
 // The command path of one device: its wired command interface and the command
@@ -51,8 +67,8 @@ constexpr std::uint16_t kMaxDataLength = 512;
 //
 // Locks, always taken in this order: the command lock (or the lighting lock
 // for 0x0B and 0x12) around one request/reply pair, then the I/O lock around
-// the write and the reads of that pair. The device manager opens interfaces
-// under the I/O lock; it closes them without it (Close aborts a blocked read).
+// the write and the reads of that pair. Attach opens an interface under the
+// I/O lock; Detach closes without it (Close aborts a blocked read).
 class CommandChannel {
 public:
     explicit CommandChannel(HidBackend& backend, CommandTimings timings = {});
@@ -74,21 +90,27 @@ public:
     bool usesReceiver() const { return m_useReceiver.load(); }
     bool isBusy() const { return m_busy.load(); }
 
-    // Set by the device manager once the selected interface is open; every
-    // exchange returns 0 at once while it is clear.
+    // Opens `path` as the interface `select` names (the receiver for
+    // kSelectReceiver, else the wired one) under the I/O lock, after closing
+    // what that interface had open; marks the channel open and selects the
+    // interface (kSelectKeep: the selection stays). Attaching to the receiver
+    // closes the wired interface: the cable is gone. False, the channel left
+    // closed and the reason in `error`, when the open fails.
+    bool Attach(std::string_view path, int select, HidOpenError* error = nullptr);
+    // Marks the channel closed and closes both interfaces, aborting a read
+    // that waits on another thread. Detaching a closed channel does nothing.
+    void Detach();
+
+    // Set by Attach; every exchange returns 0 at once while it is clear.
     bool isOpen() const { return m_open.load(); }
-    void setOpen(bool open) { m_open.store(open); }
+    // Whether the interface `select` names is open: the receiver for
+    // kSelectReceiver, else the wired one.
+    bool isInterfaceOpen(int select) const;
 
     // Set while the device follows the lighting that drives several devices
     // together; the channel itself never reads it.
     bool synchronisedLighting() const { return m_synchronisedLighting.load(); }
     void setSynchronisedLighting(bool on) { m_synchronisedLighting.store(on); }
-
-    HidDevice& wiredInterface() { return m_wired; }
-    HidDevice& receiverInterface() { return m_receiver; }
-    std::recursive_mutex& ioLock() { return m_ioLock; }
-    std::recursive_mutex& commandLock() { return m_commandLock; }
-    std::recursive_mutex& lightingLock() { return m_lightingLock; }
 
     const CommandTimings& timings() const { return m_timings; }
     // Only while no exchange runs (set-up and tests).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace vantorix {
 
@@ -60,6 +61,19 @@ std::uint16_t InterfaceFromPath(std::string_view path)
 std::uint16_t CollectionFromPath(std::string_view path)
 {
     return numberAfterTag(path, "&col");
+}
+
+std::string InterfacePathTags(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t interfaceNumber,
+                              std::uint16_t collection)
+{
+    char tags[48];
+    std::snprintf(tags, sizeof tags, "#vid_%04x&pid_%04x&mi_%02x", vendorId, productId, interfaceNumber);
+    std::string text = tags;
+    if (collection != 0) {
+        std::snprintf(tags, sizeof tags, "&col%02x", collection);
+        text += tags;
+    }
+    return text;
 }
 
 } // namespace vantorix

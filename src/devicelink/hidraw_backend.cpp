@@ -188,29 +188,6 @@ private:
 
 } // namespace
 
-UniqueFd::~UniqueFd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-int UniqueFd::release()
-{
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
-
 HidrawIo::HidrawIo(UniqueFd fd, std::vector<std::uint8_t> acceptedIds, bool numbered)
     : m_fd(std::move(fd)),
       m_abortFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
@@ -373,15 +350,10 @@ std::optional<HidrawNodeInfo> HidrawBackend::describe(unsigned number) const
 
 std::string HidrawBackend::pathFor(const HidrawNodeInfo& node, std::size_t collection) const
 {
-    char tags[64];
-    std::snprintf(tags, sizeof tags, "#vid_%04x&pid_%04x&mi_%02x", node.attributes.vendorId,
-                  node.attributes.productId, node.interfaceNumber);
-    std::string path = nodePath(node.number) + tags;
-    if (node.collections.size() > 1) {
-        std::snprintf(tags, sizeof tags, "&col%02zx", collection + 1);
-        path += tags;
-    }
-    return path;
+    // Collections are numbered from 1 only when the interface has several.
+    const std::uint16_t tag = node.collections.size() > 1 ? static_cast<std::uint16_t>(collection + 1) : 0;
+    return nodePath(node.number)
+           + InterfacePathTags(node.attributes.vendorId, node.attributes.productId, node.interfaceNumber, tag);
 }
 
 std::optional<std::vector<std::string>> HidrawBackend::enumerate()

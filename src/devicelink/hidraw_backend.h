@@ -11,27 +11,9 @@
 
 #include "hid_backend.h"
 #include "hid_descriptor.h"
+#include "platform/unique_fd.h"
 
 namespace vantorix {
-
-// Owns one file descriptor and closes it.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd();
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release();
-
-private:
-    int m_fd = -1;
-};
 
 // Moves whole reports over an open descriptor that keeps report boundaries: a
 // hidraw node, or in tests one end of a SOCK_SEQPACKET socket pair. Waits with

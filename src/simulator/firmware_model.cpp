@@ -10,9 +10,6 @@ namespace cr = command_report;
 namespace {
 
 constexpr std::uint8_t kStatusOk = 0x00;
-constexpr std::size_t kOnReceiverStatusByte = 3;
-constexpr std::size_t kBatteryStatusByte = 0;
-constexpr std::size_t kPowerStatusByte = 1;
 
 // Per-profile record the firmware starts with: mode, brightness level,
 // speed, direction, multicolour, red, green, blue from byte 1.
@@ -40,8 +37,8 @@ FirmwareModel::FirmwareModel(const FirmwareTraits& traits)
       m_settings(kSettingsSize, 0),
       m_keyMap(kKeyMapSize, 0),
       m_ledMap(kLedMapSize, 0),
-      m_macros(traits.macroUnits * kMemoryUnit, 0),
-      m_recoil(traits.recoilUnits * kMemoryUnit, 0),
+      m_macros(traits.macroUnits * device_info::kMemoryUnit, 0),
+      m_recoil(traits.recoilUnits * device_info::kMemoryUnit, 0),
       m_keyColours(traits.keyColourPages * kKeyColourPageSize, 0),
       m_screen(traits.screenFrames * kScreenSlotSize, 0),
       m_liveFrame(kLiveFrameSize, 0)
@@ -140,7 +137,7 @@ void FirmwareModel::answerCommand(const CommandReport& request, Route route, Com
         break;
     case CommandCode::ReadStatus: {
         std::array<std::uint8_t, kStatusSize> status = m_status;
-        status[kOnReceiverStatusByte] = route == Route::Receiver ? 1 : 0;
+        status[kStatusOnReceiver] = route == Route::Receiver ? 1 : 0;
         ok = ok && offset + length <= status.size();
         if (ok)
             std::copy_n(status.begin() + offset, length, reply.begin() + cr::kPayloadAt);
@@ -275,8 +272,8 @@ void FirmwareModel::setStatusByte(std::size_t index, std::uint8_t value)
 void FirmwareModel::setBattery(std::uint8_t percent, PowerState state)
 {
     std::lock_guard lock(m_mutex);
-    m_status[kBatteryStatusByte] = std::min<std::uint8_t>(percent, 100);
-    m_status[kPowerStatusByte] = static_cast<std::uint8_t>(state);
+    m_status[kStatusBattery] = std::min<std::uint8_t>(percent, 100);
+    m_status[kStatusPowerState] = static_cast<std::uint8_t>(state);
 }
 
 FirmwareCounters FirmwareModel::counters() const

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "devicelink/command_report.h"
+#include "devicelink/device_info.h"
+#include "devicelink/power_status.h"
 #include "firmware_traits.h"
 
 namespace vantorix::sim {
@@ -37,8 +39,8 @@ struct FirmwareCounters {
     int checksumErrors = 0;
 };
 
-// Power states in status byte 1.
-enum class PowerState : std::uint8_t { Powered = 0, Charging = 1, OnBattery = 2 };
+// Tests name the power states through the simulator.
+using vantorix::PowerState;
 
 // The firmware of one device: answers command reports as the device does.
 // Replies echo bytes 3-6 of the request and carry the status in byte 7 (0 on

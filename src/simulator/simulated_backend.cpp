@@ -119,9 +119,11 @@ SimulatedBackend::SimulatedBackend() : m_bus(std::make_shared<SimulatedBus>()) {
 
 SimulatedBackend::~SimulatedBackend() = default;
 
-std::unique_ptr<SimulatedBackend> SimulatedBackend::create(std::string_view products, std::string* error)
+std::unique_ptr<SimulatedBackend> SimulatedBackend::create(std::string_view products, std::string* error,
+                                                           ReportLog log)
 {
     auto backend = std::make_unique<SimulatedBackend>();
+    backend->m_bus->reportLog = log;
     if (products == "none" || products.empty())
         return backend;
     if (products == "all") {
@@ -134,7 +136,8 @@ std::unique_ptr<SimulatedBackend> SimulatedBackend::create(std::string_view prod
         const std::string_view name = products.substr(0, comma);
         if (!FindSimulatedProduct(name)) {
             if (error)
-                *error = "unknown simulated product \"" + std::string(name) + "\"";
+                *error = "unknown simulated product \"" + std::string(name) + "\"; the products are "
+                         + SimulatedProductNames() + ", or all or none";
             return nullptr;
         }
         backend->plug(name);

@@ -40,6 +40,11 @@ struct ReceivedReport {
 
 struct SimulatedBus;
 
+// Whether a backend keeps the output reports its products receive. Tests
+// read the log; the demo and the command line keep none, so a long session
+// neither grows nor slows down.
+enum class ReportLog { Keep, Off };
+
 // The HID interfaces of simulated products, answering as their firmware does.
 // Thread-safe: command threads and event threads may read and write at once.
 // A read with nothing to read blocks until its time-out, a report, abort() or
@@ -51,9 +56,14 @@ public:
     SimulatedBackend(const SimulatedBackend&) = delete;
     SimulatedBackend& operator=(const SimulatedBackend&) = delete;
 
+    // The newest reports a kept log holds; older ones are dropped.
+    static constexpr std::size_t kReportLogLimit = 65536;
+
     // "all", "none", or product names separated by commas ("kb-b,ms");
-    // nullptr, and the reason in `error`, when a name is unknown.
-    static std::unique_ptr<SimulatedBackend> create(std::string_view products, std::string* error = nullptr);
+    // nullptr, and the reason (with the valid names) in `error`, when a name
+    // is unknown.
+    static std::unique_ptr<SimulatedBackend> create(std::string_view products, std::string* error = nullptr,
+                                                    ReportLog log = ReportLog::Keep);
 
     std::optional<std::vector<std::string>> enumerate() override;
     std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,
@@ -75,7 +85,8 @@ public:
     // The receiver's wireless link; false for a product that is no receiver.
     bool setLinked(std::string_view receiver, bool linked);
 
-    // Every output report the product received (all products when empty).
+    // The output reports the product received (all products when empty),
+    // oldest first: the last kReportLogLimit, none with ReportLog::Off.
     std::vector<ReceivedReport> received(std::string_view product = {}) const;
     // The command reports (report id 4) the product received, in order.
     std::vector<CommandReport> receivedCommands(std::string_view product) const;

@@ -104,8 +104,12 @@ void SimulatedBus::handleWrite(const SimEndpoint& from, std::span<const std::uin
 {
     const SimulatedProductRow& row = SimulatedProducts()[from.product];
     const SimClock::time_point now = SimClock::now();
-    received.push_back({std::string(row.name), paths[from.product][from.interface],
-                        std::vector<std::uint8_t>(report.begin(), report.end()), now});
+    if (reportLog == ReportLog::Keep) {
+        if (received.size() >= SimulatedBackend::kReportLogLimit)
+            received.pop_front();
+        received.push_back({std::string(row.name), paths[from.product][from.interface],
+                            std::vector<std::uint8_t>(report.begin(), report.end()), now});
+    }
 
     if (!row.interfaces[from.interface].commands || report.empty() || report[0] != kCommandReportId)
         return;

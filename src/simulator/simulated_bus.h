@@ -64,7 +64,8 @@ struct SimulatedBus {
     std::array<std::unique_ptr<FirmwareModel>, kFirmwareCount> firmware;
     std::array<std::array<std::string, 2>, kProductCount> paths;
     std::vector<std::weak_ptr<SimEndpoint>> endpoints;
-    std::vector<ReceivedReport> received;
+    ReportLog reportLog = ReportLog::Keep;
+    std::deque<ReceivedReport> received; // at most SimulatedBackend::kReportLogLimit
     std::chrono::microseconds latency{0};
 
 private:

@@ -1,6 +1,6 @@
 #include "simulated_product.h"
 
-#include <cstdio>
+#include "devicelink/hid_path.h"
 
 namespace vantorix::sim {
 
@@ -50,19 +50,22 @@ std::optional<std::size_t> FindSimulatedProduct(std::string_view name)
     return std::nullopt;
 }
 
+std::string SimulatedProductNames(std::string_view separator)
+{
+    std::string names;
+    for (const SimulatedProductRow& row : kProducts) {
+        if (!names.empty())
+            names += separator;
+        names += row.name;
+    }
+    return names;
+}
+
 std::string SimulatedPath(const SimulatedProductRow& product, const SimulatedInterfaceRow& row)
 {
-    char tags[48];
-    std::snprintf(tags, sizeof tags, "#vid_%04x&pid_%04x&mi_%02x", product.vendorId, product.productId,
-                  row.interfaceNumber);
     std::string path = "sim:";
     path += product.name;
-    path += tags;
-    if (row.collection != 0) {
-        char collection[8];
-        std::snprintf(collection, sizeof collection, "&col%02x", row.collection);
-        path += collection;
-    }
+    path += InterfacePathTags(product.vendorId, product.productId, row.interfaceNumber, row.collection);
     return path;
 }
 

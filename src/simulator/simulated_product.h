@@ -42,6 +42,8 @@ constexpr std::size_t kProductCount = 7;
 std::span<const SimulatedProductRow, kProductCount> SimulatedProducts();
 // Index of a product by name; nullopt for unknown names.
 std::optional<std::size_t> FindSimulatedProduct(std::string_view name);
+// Every product name in enumeration order, for messages and usage texts.
+std::string SimulatedProductNames(std::string_view separator = ", ");
 
 // "sim:<name>#vid_xxxx&pid_xxxx&mi_xx", followed by "&colxx" when the
 // collection tag is not 0.

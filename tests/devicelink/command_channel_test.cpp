@@ -133,13 +133,7 @@ protected:
         backend = SimulatedBackend::create(product);
         ASSERT_TRUE(backend);
         channel = std::make_unique<CommandChannel>(*backend, timings);
-        HidDevice& device = select == kSelectReceiver ? channel->receiverInterface() : channel->wiredInterface();
-        {
-            std::lock_guard io(channel->ioLock());
-            ASSERT_TRUE(device.Open(*backend->commandPath(product), HidAccess::ReadWrite, HidSharing::ReadWrite));
-        }
-        channel->setOpen(true);
-        channel->SelectInterface(select);
+        ASSERT_TRUE(channel->Attach(*backend->commandPath(product), select));
     }
 
     std::vector<CommandReport> sent() const { return backend->receivedCommands(m_product); }
@@ -189,6 +183,78 @@ TEST(CommandChannelSetUp, DataLengthAboveFiveHundredTwelveIsRefused)
     EXPECT_EQ(channel.dataLength(), 378);
     EXPECT_TRUE(channel.SetDataLength(512));
     EXPECT_EQ(channel.dataLength(), 512);
+}
+
+TEST_F(CommandChannelTest, AttachOpensSelectsAndSizesThePiecesByKind)
+{
+    struct Case {
+        const char* product;
+        DeviceKind interfaceKind;
+        int select;
+        bool receiver;
+        std::size_t piece;
+    };
+    const Case cases[] = {
+        {"kb-b", DeviceKind::Keyboard, kSelectWired, false, 56},
+        {"ms", DeviceKind::Mouse, kSelectWired, false, 56},
+        {"ms-rx", DeviceKind::MouseReceiver, kSelectReceiver, true, 24},
+        {"kb-rx", DeviceKind::KeyboardReceiver, kSelectReceiver, true, 24},
+        // Pads and headsets keep the pieces a channel starts with.
+        {"pad", DeviceKind::MousePad, kSelectKeep, false, 24},
+        {"hs", DeviceKind::Headset, kSelectKeep, false, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        EXPECT_EQ(AttachSelection(c.interfaceKind), c.select);
+        channel.reset(); // before the backend it uses
+        attach(c.product, AttachSelection(c.interfaceKind));
+        EXPECT_TRUE(channel->isOpen());
+        EXPECT_EQ(channel->usesReceiver(), c.receiver);
+        EXPECT_EQ(channel->isInterfaceOpen(kSelectReceiver), c.receiver);
+        EXPECT_EQ(channel->isInterfaceOpen(kSelectWired), !c.receiver);
+        std::vector<std::uint8_t> settings(100);
+        ASSERT_EQ(channel->ReadSettings(settings, 0), 1);
+        EXPECT_EQ(sentPieces(), evenPieces(0x05, settings.size(), c.piece));
+    }
+}
+
+TEST_F(CommandChannelTest, AFailedAttachLeavesTheChannelClosed)
+{
+    attach("ms", kSelectWired);
+    HidOpenError error = HidOpenError::None;
+    EXPECT_FALSE(channel->Attach("sim:ms#vid_320f&pid_221c&mi_07", kSelectWired, &error));
+    EXPECT_EQ(error, HidOpenError::NotFound);
+    EXPECT_FALSE(channel->isOpen());
+    EXPECT_FALSE(channel->isInterfaceOpen(kSelectWired)) << "the interface it replaced is closed";
+    EXPECT_EQ(channel->BeginConfig(), 0);
+    EXPECT_TRUE(sent().empty());
+
+    ASSERT_TRUE(channel->Attach(*backend->commandPath("ms"), kSelectWired, &error));
+    EXPECT_EQ(error, HidOpenError::None);
+    EXPECT_EQ(channel->BeginConfig(), 1);
+}
+
+TEST_F(CommandChannelTest, MovingBetweenCableAndReceiverClosesTheCableOnly)
+{
+    attach("kb-a", kSelectWired);
+    backend->plug("kb-rx");
+    ASSERT_TRUE(channel->Attach(*backend->commandPath("kb-rx"), kSelectReceiver));
+    EXPECT_TRUE(channel->usesReceiver());
+    EXPECT_FALSE(channel->isInterfaceOpen(kSelectWired)) << "the cable is gone";
+    EXPECT_EQ(channel->chunkSize(), 24);
+
+    ASSERT_TRUE(channel->Attach(*backend->commandPath("kb-a"), kSelectWired));
+    EXPECT_FALSE(channel->usesReceiver());
+    EXPECT_TRUE(channel->isInterfaceOpen(kSelectReceiver)) << "the receiver stays for the next move";
+    EXPECT_EQ(channel->chunkSize(), 56);
+    EXPECT_EQ(channel->BeginConfig(), 1);
+    EXPECT_EQ(backend->receivedCommands("kb-rx").size(), 0u);
+    EXPECT_EQ(backend->receivedCommands("kb-a").size(), 1u);
+
+    channel->Detach();
+    EXPECT_FALSE(channel->isOpen());
+    EXPECT_FALSE(channel->isInterfaceOpen(kSelectWired));
+    EXPECT_FALSE(channel->isInterfaceOpen(kSelectReceiver));
 }
 
 TEST_F(CommandChannelTest, RequestsCarryTheChecksumOfBytesThreeToSixtyThree)
@@ -406,7 +472,7 @@ TEST_F(CommandChannelTest, AnUnreachableWirelessDeviceEndsTheCommandAtOnce)
 TEST_F(CommandChannelTest, AClosedChannelTouchesNothing)
 {
     attach("ms-rx", kSelectReceiver);
-    channel->setOpen(false);
+    channel->Detach();
     std::array<std::uint8_t, kDeviceInfoLength> info{};
     std::vector<std::uint8_t> buffer(512);
     const std::vector<std::function<int(CommandChannel&)>> commands{
@@ -515,7 +581,7 @@ TEST_F(CommandChannelTest, StreamLightingDropsPiecesWhileAnotherExchangeIsInFlig
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"放弃灯光数据", "放弃灯光数据"}));
     EXPECT_EQ(sent().size(), 1u) << "only the waiting 0x01";
 
-    channel->wiredInterface().Close();
+    channel->Detach();
     ASSERT_EQ(command.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(command.get(), 0);
     EXPECT_FALSE(channel->isBusy());

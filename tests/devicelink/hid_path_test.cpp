@@ -32,5 +32,27 @@ TEST(HidPathTest, ReadsTheFourNumbers)
     }
 }
 
+TEST(HidPathTest, TagsAreWrittenAsTheReadersReadThem)
+{
+    const struct {
+        std::uint16_t vendor, product, interface, collection;
+        std::string_view tags;
+    } kCases[] = {
+        {0x320f, 0x5055, 1, 4, "#vid_320f&pid_5055&mi_01&col04"},
+        {0x320f, 0x5055, 3, 0, "#vid_320f&pid_5055&mi_03"}, // collection 0: no tag
+        {0x0c76, 0x1630, 3, 0x1a, "#vid_0c76&pid_1630&mi_03&col1a"},
+        {0xffff, 0x0001, 0xab, 0xff, "#vid_ffff&pid_0001&mi_ab&colff"},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.tags);
+        const std::string path = "/dev/hidraw9" + InterfacePathTags(row.vendor, row.product, row.interface, row.collection);
+        EXPECT_EQ(path.substr(std::string_view("/dev/hidraw9").size()), row.tags);
+        EXPECT_EQ(VendorIdFromPath(path), row.vendor);
+        EXPECT_EQ(ProductIdFromPath(path), row.product);
+        EXPECT_EQ(InterfaceFromPath(path), row.interface);
+        EXPECT_EQ(CollectionFromPath(path), row.collection);
+    }
+}
+
 } // namespace
 } // namespace vantorix

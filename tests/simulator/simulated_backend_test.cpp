@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "devicelink/device_catalogue.h"
+#include "devicelink/device_info.h"
 #include "devicelink/hid_device.h"
 #include "devicelink/hid_path.h"
+#include "simulator/simulated_product.h"
 
 namespace vantorix::sim {
 namespace {
@@ -249,6 +251,70 @@ TEST(SimulatedBackend, LatencyDelaysWriteAndReply)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(roundTrip(device, command(CommandCode::BeginConfig)));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms);
+}
+
+// Writes `count` event-interface reports, which the firmware takes without
+// answering.
+void writeReports(SimulatedBackend& backend, std::size_t count)
+{
+    HidDevice device(backend);
+    ASSERT_TRUE(device.Open(*backend.eventPath("kb-b"), HidAccess::ReadWrite, HidSharing::ReadWrite));
+    std::array<std::uint8_t, 8> report{3};
+    for (std::size_t i = 0; i < count; ++i) {
+        report[1] = static_cast<std::uint8_t>(i);
+        report[2] = static_cast<std::uint8_t>(i >> 8);
+        report[3] = static_cast<std::uint8_t>(i >> 16);
+        std::size_t written = 0;
+        ASSERT_TRUE(device.Write(report, written, 100));
+    }
+}
+
+TEST(SimulatedBackend, TheReportLogKeepsTheNewestUpToItsLimit)
+{
+    const auto backend = SimulatedBackend::create("kb-b");
+    const std::size_t extra = 5;
+    writeReports(*backend, SimulatedBackend::kReportLogLimit + extra);
+    const auto log = backend->received("kb-b");
+    ASSERT_EQ(log.size(), SimulatedBackend::kReportLogLimit);
+    EXPECT_EQ(log.front().bytes[1], extra) << "the oldest ones went";
+    const std::size_t last = SimulatedBackend::kReportLogLimit + extra - 1;
+    EXPECT_EQ(log.back().bytes[1] | (log.back().bytes[2] << 8) | (log.back().bytes[3] << 16), last);
+}
+
+TEST(SimulatedBackend, WithoutALogTheDevicesStillAnswer)
+{
+    const auto backend = SimulatedBackend::create("kb-b", nullptr, ReportLog::Off);
+    writeReports(*backend, 10);
+    HidDevice keyboard(*backend);
+    ASSERT_TRUE(keyboard.Open(*backend->commandPath("kb-b"), HidAccess::ReadWrite, HidSharing::ReadWrite));
+    ASSERT_TRUE(roundTrip(keyboard, command(CommandCode::BeginConfig)));
+    EXPECT_EQ(backend->firmware("kb-b")->counters().configsBegun, 1);
+    EXPECT_TRUE(backend->received().empty());
+}
+
+TEST(SimulatedBackend, AnUnknownProductNameListsTheKnownOnes)
+{
+    std::string error;
+    EXPECT_FALSE(SimulatedBackend::create("kb-b,kb-z", &error));
+    EXPECT_EQ(error, "unknown simulated product \"kb-z\"; the products are kb-a, kb-b, kb-rx, ms, ms-rx, pad, hs, "
+                     "or all or none");
+}
+
+// The rule the devices and the command line use to pick the older reads
+// must name exactly the firmware that answers only those.
+TEST(SimulatedBackend, TheLegacyReadRuleMatchesTheFirmware)
+{
+    for (const SimulatedProductRow& product : SimulatedProducts()) {
+        const FirmwareTraits& traits = Traits(product.firmware);
+        DeviceKind kind = traits.kind;
+        if (product.receiver)
+            kind = kind == DeviceKind::Keyboard ? DeviceKind::KeyboardReceiver : DeviceKind::MouseReceiver;
+        for (const SimulatedInterfaceRow& row : product.interfaceRows()) {
+            if (!row.commands)
+                continue;
+            EXPECT_EQ(UsesLegacyReads(kind, row.interfaceNumber), traits.legacyReads) << product.name;
+        }
+    }
 }
 
 } // namespace

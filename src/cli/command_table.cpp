@@ -1,0 +1,115 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/cli_commands.h"
+#include "simulator/backend_choice.h"
+#include "simulator/simulated_product.h"
+
+namespace vantorix::cli {
+
+namespace {
+
+int runHelp(const CliOptions&, HidBackend*)
+{
+    std::fputs(CliUsage().c_str(), stdout);
+    return kExitOk;
+}
+
+constexpr CliCommand kCommands[] = {
+    {"list", "", 0, 0, kTakesSimulate, "the attached interfaces of supported devices", RunList},
+    {"info", "<product|path> [--raw]", 1, 1, kTakesSimulate | kTakesRaw,
+     "the device information of a device; --raw: its bytes", RunInfo},
+    {"watch", "[--seconds N]", 0, 0, kTakesSimulate | kTakesSeconds, "device list changes as they happen", RunWatch},
+    {"hid-caps", "<file>", 1, 1, 0, "the capabilities of a HID report descriptor file", RunHidCaps},
+    {"help", "", 0, 0, 0, "this text", runHelp},
+};
+
+// The column the summaries start in.
+constexpr std::size_t kSummaryColumn = 32;
+
+const CliCommand* findCommand(std::string_view name)
+{
+    for (const CliCommand& command : kCommands)
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+// What the command line gives that the command does not take; empty when
+// nothing.
+std::string refusedPart(const CliCommand& command, const CliOptions& options)
+{
+    if (options.arguments.size() > command.maxArguments)
+        return "unexpected argument '" + options.arguments[command.maxArguments] + "'";
+    if (options.arguments.size() < command.minArguments)
+        return "needs " + std::string(command.argumentText.substr(0, command.argumentText.find(' ')));
+    struct OptionRow {
+        CliOptionFlag flag;
+        bool given;
+        const char* name;
+    };
+    const OptionRow rows[] = {
+        {kTakesSimulate, options.simulatedProducts.has_value(), "--simulate"},
+        {kTakesSeconds, options.seconds.has_value(), "--seconds"},
+        {kTakesRaw, options.raw, "--raw"},
+    };
+    for (const OptionRow& row : rows)
+        if (row.given && !(command.options & row.flag))
+            return "does not take " + std::string(row.name);
+    return {};
+}
+
+} // namespace
+
+std::span<const CliCommand> CliCommands()
+{
+    return kCommands;
+}
+
+std::string CliUsage()
+{
+    std::string usage = "usage: vantorix-cli [--simulate[=all|none|" + sim::SimulatedProductNames(",") + "]] <command>\n";
+    for (const CliCommand& command : kCommands) {
+        std::string line = "  " + std::string(command.name);
+        if (!command.argumentText.empty())
+            line += " " + std::string(command.argumentText);
+        line.resize(std::max(line.size() + 1, kSummaryColumn), ' ');
+        usage += line + std::string(command.summary) + "\n";
+    }
+    return usage;
+}
+
+int RunCli(int argc, char** argv)
+{
+    std::string error;
+    const auto options = ParseCliOptions(argc, argv, &error);
+    if (!options) {
+        std::fprintf(stderr, "vantorix-cli: %s\n%s", error.c_str(), CliUsage().c_str());
+        return kExitUsage;
+    }
+    if (options->help)
+        return runHelp(*options, nullptr);
+    const CliCommand* command = findCommand(options->command);
+    if (!command) {
+        std::fprintf(stderr, "vantorix-cli: unknown command '%s'\n%s", options->command.c_str(), CliUsage().c_str());
+        return kExitUsage;
+    }
+    if (const std::string refused = refusedPart(*command, *options); !refused.empty()) {
+        std::fprintf(stderr, "vantorix-cli: %s: %s\n%s", options->command.c_str(), refused.c_str(),
+                     CliUsage().c_str());
+        return kExitUsage;
+    }
+    if (!(command->options & kTakesSimulate))
+        return command->run(*options, nullptr);
+
+    const std::optional<std::string_view> simulated =
+        options->simulatedProducts ? std::optional<std::string_view>(*options->simulatedProducts) : std::nullopt;
+    const auto backend = ChooseHidBackend(simulated, &error);
+    if (!backend) {
+        std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    return command->run(*options, backend.get());
+}
+
+} // namespace vantorix::cli

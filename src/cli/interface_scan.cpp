@@ -1,0 +1,80 @@
+#include "cli/interface_scan.h"
+
+#include "devicelink/hid_device.h"
+#include "devicelink/interface_match.h"
+#include "simulator/simulated_product.h"
+
+namespace vantorix::cli {
+
+namespace {
+
+constexpr const char* kUdevHint =
+    "install packaging/70-vantorix.rules into /etc/udev/rules.d/ and replug the device";
+
+} // namespace
+
+std::optional<InterfaceScan> ScanInterfaces(HidBackend& backend)
+{
+    HidDevice probe(backend);
+    if (!probe.EnumeratePaths())
+        return std::nullopt;
+    InterfaceScan scan;
+    while (auto path = probe.NextPath()) {
+        DeviceIdentity found = IdentityFromPath(*path);
+        if (!IsCandidateInterface(found))
+            continue;
+        // No access is needed to learn the usage: the descriptor is public.
+        HidDevice look(backend);
+        if (!ProbeInterface(look, found, HidAccess::None)) {
+            scan.failures.push_back(DescribeOpenError(*path, look.lastOpenError()));
+            continue;
+        }
+        const int row = FindInterfaceRow(found);
+        if (row < 0)
+            continue;
+        HidDevice reader(backend);
+        const bool readable = reader.Open(*path, HidAccess::Read, HidSharing::ReadWrite);
+        scan.interfaces.push_back({*path, found, DeviceCatalogue::matchRow(row),
+                                   readable ? HidOpenError::None : reader.lastOpenError()});
+    }
+    return scan;
+}
+
+std::string AccessAdvice(const InterfaceScan& scan)
+{
+    int denied = 0;
+    for (const ScannedInterface& found : scan.interfaces)
+        denied += found.access == HidOpenError::PermissionDenied;
+    if (denied == 0)
+        return {};
+    return std::to_string(denied) + " interface(s) of supported devices cannot be opened: permission denied ("
+           + kUdevHint + ")";
+}
+
+std::string DescribeOpenError(const std::string& path, HidOpenError error)
+{
+    switch (error) {
+    case HidOpenError::NotFound:
+        return "no such device: " + path;
+    case HidOpenError::PermissionDenied:
+        return "permission denied on " + path + " (" + kUdevHint + ")";
+    case HidOpenError::Busy:
+        return "device busy: " + path;
+    default:
+        return "cannot open " + path;
+    }
+}
+
+std::string_view ProductNameOf(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t interfaceNumber)
+{
+    for (const sim::SimulatedProductRow& product : sim::SimulatedProducts()) {
+        if (product.vendorId != vendorId || product.productId != productId)
+            continue;
+        for (const sim::SimulatedInterfaceRow& row : product.interfaceRows())
+            if (row.interfaceNumber == interfaceNumber)
+                return product.name;
+    }
+    return {};
+}
+
+} // namespace vantorix::cli
