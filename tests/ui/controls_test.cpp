@@ -262,6 +262,44 @@ TEST(DeviceKeyButtonTest, OverlaysAreDrawnOnlyWhileOn)
     EXPECT_EQ(recorder.types(), QStringList{"dbclick"});
 }
 
+TEST(DeviceKeyButtonTest, RegionalLegendsShowOnlyInTheirLayout)
+{
+    struct Case {
+        const char* legendLayout;
+        KeyboardLayout shown;
+        bool legendDrawn;
+    };
+    const Case cases[] = {
+        {"", KeyboardLayout::Plain, true},
+        {"", KeyboardLayout::Japanese, true},
+        {"japanese", KeyboardLayout::Plain, false},
+        {"japanese", KeyboardLayout::Japanese, true},
+        {"japanese", KeyboardLayout::Korean, false},
+        {"korean", KeyboardLayout::Korean, true},
+        {"korean", KeyboardLayout::Plain, false},
+        {"klingon", KeyboardLayout::Plain, false},
+    };
+    for (const Case& c : cases) {
+        CDeviceKeyButtonUI key;
+        key.setText(QStringLiteral("¥"));
+        key.setLegendLayout(QLatin1String(c.legendLayout));
+        key.setKeyboardLayout(c.shown);
+        EXPECT_EQ(key.shownLegend(), c.legendDrawn ? QStringLiteral("¥") : QString())
+            << c.legendLayout << " in layout " << static_cast<int>(c.shown);
+    }
+
+    // A blank legend is drawn as a key without any text.
+    CDeviceKeyButtonUI blank;
+    CDeviceKeyButtonUI yen;
+    for (CDeviceKeyButtonUI* key : {&blank, &yen})
+        key->resize(40, 40);
+    yen.setText(QStringLiteral("¥"));
+    yen.setLegendLayout(QStringLiteral("japanese"));
+    EXPECT_EQ(yen.grab().toImage(), blank.grab().toImage());
+    yen.setKeyboardLayout(KeyboardLayout::Japanese);
+    EXPECT_NE(yen.grab().toImage(), blank.grab().toImage());
+}
+
 TEST(MagicControlTest, ShowsStatesQuietlyAndClearsExclusiveOptions)
 {
     CMagicControlUI magic;

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,6 +224,18 @@ TEST_F(RouterTest, ControlsAddedAfterAttachAreRoutedOnceShown)
     late->show();
     QTest::mouseClick(late, Qt::LeftButton);
     EXPECT_EQ(withoutFocus(seen), (std::vector<Seen>{{"click", "device_add_btn", 0}}));
+}
+
+TEST_F(RouterTest, ControlsOfAnOwnedWindowAreLeftToItsOwnRouter)
+{
+    attachAndShow();
+    QDialog owned(&window);
+    owned.setLayout(new QVBoxLayout);
+    auto* close = add<QPushButton>(&owned, "closebtn");
+    owned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owned));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(withoutFocus(seen).empty()) << "the owner would close itself along with the dialog";
 }
 
 TEST_F(RouterTest, UnnamedControlsRaiseNothing)

@@ -455,6 +455,35 @@ TEST_F(SkinLayoutTest, KeyboardKeysSitWhereAKeyboardHasThem)
     }
 }
 
+TEST_F(SkinLayoutTest, KeyboardPictureShowsRegionalLegendsOnlyInTheirLayout)
+{
+    QWidget* page = load(kKeyboard);
+    const QList<CDeviceKeyButtonUI*> keys = page->findChildren<CDeviceKeyButtonUI*>();
+    auto legendsOf = [&](KeyboardLayout layout, QChar::Script script) {
+        QStringList found;
+        for (CDeviceKeyButtonUI* key : keys) {
+            key->setKeyboardLayout(layout);
+            const QString legend = key->shownLegend();
+            if (std::any_of(legend.begin(), legend.end(), [&](QChar c) { return c.script() == script; })
+                || (script == QChar::Script_Hiragana && legend.contains(QChar(0x00A5)))) // ¥
+                found << legend;
+        }
+        return found;
+    };
+    // A keyboard that reports no layout gets the plain picture: no Japanese
+    // or Korean legends beside each other.
+    for (QChar::Script script : {QChar::Script_Hiragana, QChar::Script_Han, QChar::Script_Hangul})
+        EXPECT_TRUE(legendsOf(KeyboardLayout::Plain, script).isEmpty())
+            << legendsOf(KeyboardLayout::Plain, script).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(legendsOf(KeyboardLayout::Japanese, QChar::Script_Hiragana).contains(QStringLiteral("¥")));
+    EXPECT_TRUE(legendsOf(KeyboardLayout::Japanese, QChar::Script_Hangul).isEmpty());
+    EXPECT_TRUE(legendsOf(KeyboardLayout::Korean, QChar::Script_Hangul).contains(QStringLiteral("한자")));
+    EXPECT_TRUE(legendsOf(KeyboardLayout::Korean, QChar::Script_Hiragana).isEmpty());
+    // The keys stay where they are, only their legends go.
+    for (const char* name : {"key_79", "key_80", "key_81", "key_82", "key_83", "key_100", "key_101"})
+        EXPECT_FALSE(findControl(page, QLatin1String(name))->isHidden()) << name;
+}
+
 TEST_F(SkinLayoutTest, ImagesTheProgramAsksForAreInTheSkin)
 {
     QStringList names = {QStringLiteral("images/app.svg"), QStringLiteral("images/tray.svg")};

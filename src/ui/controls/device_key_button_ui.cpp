@@ -3,12 +3,26 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "ui/kit/notification.h"
 #include "ui/kit/skin_image.h"
 
 namespace vantorix::ui {
+namespace {
+
+struct LegendLayoutRow {
+    const char* name; // as skins write it
+    KeyboardLayout layout;
+};
+
+constexpr LegendLayoutRow kLegendLayouts[] = {
+    {"japanese", KeyboardLayout::Japanese},
+    {"korean", KeyboardLayout::Korean},
+};
+
+} // namespace
 
 CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent) {}
 
@@ -22,6 +36,29 @@ void CDeviceKeyButtonUI::setKeySetImage(const QString& image)
 {
     m_keySetImage = image;
     update();
+}
+
+void CDeviceKeyButtonUI::setLegendLayout(const QString& layout)
+{
+    m_legendLayout = layout;
+    update();
+}
+
+void CDeviceKeyButtonUI::setKeyboardLayout(KeyboardLayout layout)
+{
+    m_layout = layout;
+    update();
+}
+
+QString CDeviceKeyButtonUI::shownLegend() const
+{
+    if (m_legendLayout.isEmpty())
+        return text();
+    // A legend of a layout we do not know is shown in none.
+    for (const LegendLayoutRow& row : kLegendLayouts)
+        if (m_legendLayout == QLatin1String(row.name))
+            return row.layout == m_layout ? text() : QString();
+    return QString();
 }
 
 void CDeviceKeyButtonUI::setSelected(bool selected)
@@ -55,10 +92,14 @@ void CDeviceKeyButtonUI::setKeySetImageHidden(bool hidden)
     update();
 }
 
-void CDeviceKeyButtonUI::paintEvent(QPaintEvent* event)
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
 {
-    QPushButton::paintEvent(event);
-    QPainter painter(this);
+    // As the push button draws itself, with the legend of the current layout.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shownLegend();
+    painter.drawControl(QStyle::CE_PushButton, option);
     if (m_lightOverlay && m_ledColour.isValid()) {
         // A soft glow of the LED's colour: strongest in the middle.
         painter.setRenderHint(QPainter::Antialiasing);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -28,6 +30,23 @@ QRect parseEdges(const QString& text)
             return QRect();
     }
     return QRect(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+}
+
+// The icons SkinIcon made, by file; the UI thread only. Skins have a few
+// hundred pictures at most, so the bound is never felt in use.
+constexpr int kIconCacheCapacity = 256;
+
+QCache<QString, QIcon>& iconCache()
+{
+    static QCache<QString, QIcon> cache(kIconCacheCapacity);
+    return cache;
+}
+
+// Icons end with the application: their engines come from plugins that are
+// gone by the time static objects are destroyed.
+void clearIconCache()
+{
+    iconCache().clear();
 }
 
 QString edgesText(const QRect& r)
@@ -100,32 +119,55 @@ QString ResolveSkinFile(const QString& file)
     return QLatin1String(Skin::kSearchPrefix) + QLatin1Char(':') + file;
 }
 
-QPixmap SkinPixmap(const QString& file)
+QString FindSkinFile(const QString& file)
 {
     if (file.isEmpty())
-        return QPixmap();
+        return QString();
     const QString path = ResolveSkinFile(file);
+    QFileInfo found(path);
+    // Skins name bitmaps (".png"); ours draws them as vector pictures, so a
+    // missing bitmap is looked for under the same name with ".svg".
+    if (!found.exists() && path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        found = QFileInfo(path.left(path.size() - 4) + QLatin1String(".svg"));
+    return found.exists() ? found.canonicalFilePath() : QString();
+}
+
+QPixmap SkinPixmap(const QString& file)
+{
+    // Cached by the real file, so another skin's picture of the same name is
+    // never taken for this one's.
+    const QString path = FindSkinFile(file);
+    if (path.isEmpty())
+        return QPixmap();
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    // Skins name bitmaps (".png"); ours draws them as vector pictures, so a
-    // missing bitmap is looked for under the same name with ".svg".
-    if (pixmap.load(path) || (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
-                              && pixmap.load(path.left(path.size() - 4) + QLatin1String(".svg"))))
+    if (pixmap.load(path))
         QPixmapCache::insert(path, pixmap);
     return pixmap;
 }
 
 QIcon SkinIcon(const QString& file)
 {
-    if (file.isEmpty())
-        return QIcon();
-    const QString path = ResolveSkinFile(file);
     // The vector icon engine wants the real file, not a search-path name.
-    QFileInfo found(path);
-    if (!found.exists() && path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        found = QFileInfo(path.left(path.size() - 4) + QLatin1String(".svg"));
-    return found.exists() ? QIcon(found.canonicalFilePath()) : QIcon();
+    const QString path = FindSkinFile(file);
+    if (path.isEmpty())
+        return QIcon();
+    // One icon per file: every icon has its own engine, and each engine keeps
+    // the pictures it drew in the pixmap cache under its own key, so a fresh
+    // icon for every status update would add new pictures every time.
+    if (const QIcon* known = iconCache().object(path))
+        return *known;
+    QIcon icon(path);
+    if (iconCache().isEmpty())
+        qAddPostRoutine(clearIconCache);
+    iconCache().insert(path, new QIcon(icon));
+    return icon;
+}
+
+int SkinIconCacheCount()
+{
+    return iconCache().count();
 }
 
 void DrawSkinImage(QPainter& painter, const QRect& target, const SkinImage& image)

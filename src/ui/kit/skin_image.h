@@ -36,12 +36,20 @@ SkinImage ParseSkinImage(const QString& text);
 // An absolute path stays; anything else is looked up in the skin folder.
 QString ResolveSkinFile(const QString& file);
 
+// The real path of a skin file ("x.png" is also found as "x.svg"); empty
+// when there is no such file.
+QString FindSkinFile(const QString& file);
+
 // The picture of a skin file (cached); null when it cannot be read.
 QPixmap SkinPixmap(const QString& file);
 
 // The picture of a skin file as an icon; a vector picture stays sharp at
-// every size it is drawn. Null when the file cannot be found.
+// every size it is drawn. Null when the file cannot be found. The same file
+// gives the same icon each time (a bounded cache), so its drawn sizes are
+// reused instead of drawn and cached again.
 QIcon SkinIcon(const QString& file);
+// How many icons that cache holds now.
+int SkinIconCacheCount();
 
 // Draws the image into `target` (the control's rectangle). A missing file
 // draws nothing; a source part beyond the picture is cut to the picture.

@@ -6,12 +6,29 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "devicelink/device_catalogue.h"
 #include "devices/device_list_item.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
 #include "ui/kit/skin_image.h"
 
 namespace vantorix::ui {
+namespace {
+
+// The product row that names the program itself, not a device.
+constexpr std::string_view kApplicationModel = "ALL";
+
+} // namespace
+
+QString CDeviceOptionUI::modelOfItem(int itemIndex)
+{
+    // The product rows pair with the device list's items in order (the
+    // update check reads them the same way).
+    const ProductRow* row = DeviceCatalogue::productRow(itemIndex);
+    if (!row || row->modelCode == kApplicationModel)
+        return QString();
+    return QString::fromUtf8(row->shortName.data(), static_cast<qsizetype>(row->shortName.size()));
+}
 
 CDeviceOptionUI::CDeviceOptionUI(const Skin& skin, int itemIndex, QWidget* parent)
     : QWidget(parent), m_skin(skin), m_itemIndex(itemIndex)
@@ -24,6 +41,13 @@ CDeviceOptionUI::CDeviceOptionUI(const Skin& skin, int itemIndex, QWidget* paren
     m_select = findControl<QAbstractButton>(this, QStringLiteral("device_select"));
     m_synchro = findControl<QAbstractButton>(this, QStringLiteral("synchro_device_select"));
     m_name = findControl<QLabel>(this, QStringLiteral("device_select_name"));
+    m_model = findControl<QLabel>(this, QStringLiteral("device_select_model"));
+    // Two devices of one kind read the same name; the model tells them apart.
+    if (m_model) {
+        const QString model = modelOfItem(itemIndex);
+        m_model->setText(model);
+        m_model->setVisible(!model.isEmpty());
+    }
     if (m_select)
         m_select->setCheckable(true);
     hide();

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 namespace vantorix {
 struct DeviceListItem;
 }
@@ -16,7 +15,8 @@ class Skin;
 
 // A device's entry in the device list: its icon button ("device_select",
 // bound to the device's page), the synchronised-lighting box
-// ("synchro_device_select") and its name ("device_select_name").
+// ("synchro_device_select"), its name ("device_select_name") and its model
+// ("device_select_model").
 class CDeviceOptionUI : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,9 @@ public:
 
     // Shows the item as the device manager has it.
     void showItem(const DeviceListItem& item);
+
+    // The model name shown under the kind name; empty when the item has none.
+    static QString modelOfItem(int itemIndex);
 
     int itemIndex() const { return m_itemIndex; }
     QAbstractButton* selectButton() const { return m_select; }
@@ -37,6 +40,7 @@ private:
     QPointer<QAbstractButton> m_select;
     QPointer<QAbstractButton> m_synchro;
     QPointer<QLabel> m_name;
+    QPointer<QLabel> m_model;
     QString m_iconKey; // what the button's icon was made from
 };
 

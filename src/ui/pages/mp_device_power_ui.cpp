@@ -10,28 +10,27 @@
 #include "ui/kit/skin_image.h"
 
 namespace vantorix::ui {
-namespace {
 
-constexpr int kMousePadKind = 3;
-
-void showSkinImage(QLabel* label, const std::string& image)
+void CMpDevicePowerUI::ShownPicture::show(const std::string& image)
 {
     if (!label)
         return;
     const SkinImage parsed = ParseSkinImage(QString::fromStdString(image));
-    const QIcon picture = parsed.isEmpty() ? QIcon() : SkinIcon(parsed.file);
-    if (picture.isNull()) {
-        label->clear();
-        return;
-    }
     // Drawn at the label's size (inside its frame) and the screen's pixel ratio.
     const QSize room = label->contentsRect().isEmpty() ? QSize(24, 24) : label->contentsRect().size();
-    label->setPixmap(picture.pixmap(room, label->devicePixelRatioF()));
+    const qreal ratio = label->devicePixelRatioF();
+    const QString wanted = QStringLiteral("%1|%2x%3|%4").arg(parsed.file).arg(room.width()).arg(room.height()).arg(ratio);
+    if (wanted == shown)
+        return;
+    shown = wanted;
+    const QIcon picture = parsed.isEmpty() ? QIcon() : SkinIcon(parsed.file);
+    if (picture.isNull())
+        label->clear();
+    else
+        label->setPixmap(picture.pixmap(room, ratio));
 }
 
-} // namespace
-
-CMpDevicePowerUI::CMpDevicePowerUI(const Skin& skin, int kind, int variant, QWidget* parent)
+CMpDevicePowerUI::CMpDevicePowerUI(const Skin& skin, DeviceKind kind, int variant, QWidget* parent)
     : QWidget(parent), m_skin(skin), m_kind(kind), m_variant(variant)
 {
     auto* layout = new QVBoxLayout(this);
@@ -42,8 +41,9 @@ CMpDevicePowerUI::CMpDevicePowerUI(const Skin& skin, int kind, int variant, QWid
     m_value = findControl<QLabel>(this, QStringLiteral("device_power_value"));
     m_wirelessLogo = findControl(this, QStringLiteral("device_wuxian_logo"));
     m_progress = findControl<CCircleProgressUI>(this, QStringLiteral("device_Power_progress"));
-    m_status = findControl<QLabel>(this, QStringLiteral("device_power_status"));
-    m_phone = findControl<QLabel>(this, QStringLiteral("device_phone_type"));
+    m_status.label = findControl<QLabel>(this, QStringLiteral("device_power_status"));
+    m_phone.label = findControl<QLabel>(this, QStringLiteral("device_phone_type"));
+    m_phoneText = findControl<QLabel>(this, QStringLiteral("device_phone_text"));
     m_wired = findControl(this, QStringLiteral("device_power_wired"));
     // Nothing is known before the device reports its status.
     if (m_progress) {
@@ -52,17 +52,24 @@ CMpDevicePowerUI::CMpDevicePowerUI(const Skin& skin, int kind, int variant, QWid
     }
     if (m_value)
         m_value->clear();
-    if (m_phone)
-        m_phone->setVisible(kind == kMousePadKind);
+    const bool pad = kind == DeviceKind::MousePad;
+    if (m_phone.label)
+        m_phone.label->setVisible(pad);
+    if (m_phoneText)
+        m_phoneText->setVisible(pad);
 }
 
 void CMpDevicePowerUI::showPower(const PowerDisplay& display, bool statusKnown)
 {
+    // The battery part belongs to a device that can run without its cable:
+    // one that is wireless-capable, or one that is on its receiver right now
+    // (a keyboard reached through its receiver reports its battery too).
+    const bool battery = display.layoutVisible || (statusKnown && display.wirelessLogoVisible);
     if (m_layout)
-        m_layout->setVisible(display.layoutVisible);
+        m_layout->setVisible(battery);
     // A device without a battery shows how it is connected instead.
     if (m_wired)
-        m_wired->setVisible(!display.layoutVisible && statusKnown && !display.wirelessLogoVisible);
+        m_wired->setVisible(!battery && statusKnown);
     if (m_wirelessLogo)
         m_wirelessLogo->setVisible(display.wirelessLogoVisible);
     if (!statusKnown)
@@ -71,10 +78,18 @@ void CMpDevicePowerUI::showPower(const PowerDisplay& display, bool statusKnown)
         m_progress->setValue(display.progressValue);
     if (m_value)
         m_value->setText(QString::fromStdString(display.valueText));
-    showSkinImage(m_status, display.statusImage);
-    if (m_phone && m_kind == kMousePadKind) {
-        m_phone->setToolTip(m_skin.texts().text(QString::fromStdString(display.phoneTextKey)));
-        showSkinImage(m_phone, display.phoneImage);
+    m_status.show(display.statusImage);
+    if (m_kind == DeviceKind::MousePad && !display.phoneTextKey.empty()) {
+        // The picture alone does not say what it means: the same text goes
+        // under it and into its tool tip, in the current language.
+        const QString key = QString::fromStdString(display.phoneTextKey);
+        m_phone.show(display.phoneImage);
+        if (m_phone.label) {
+            m_phone.label->setProperty(TextResources::kToolTipKeyProperty, key);
+            m_phone.label->setToolTip(m_skin.texts().text(key));
+        }
+        if (m_phoneText)
+            m_skin.texts().setText(m_phoneText, key, TextIs::Key);
     }
 }
 

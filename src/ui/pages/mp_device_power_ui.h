@@ -1,7 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include "devicelink/device_catalogue.h"
 
 class QLabel;
 
@@ -21,23 +26,33 @@ class CMpDevicePowerUI : public QWidget {
 public:
     static constexpr char kLayoutFile[] = "XML/CustomControlXML/MpDevicePower.ui";
 
-    CMpDevicePowerUI(const Skin& skin, int kind, int variant, QWidget* parent = nullptr);
+    CMpDevicePowerUI(const Skin& skin, DeviceKind kind, int variant, QWidget* parent = nullptr);
 
     void showPower(const PowerDisplay& display, bool statusKnown);
 
-    int kind() const { return m_kind; }
+    DeviceKind kind() const { return m_kind; }
     int variant() const { return m_variant; }
 
 private:
+    // A skin picture in a label, drawn again only when the picture or the
+    // label's size changed: status updates come every few seconds and
+    // mostly repeat the last one.
+    struct ShownPicture {
+        QPointer<QLabel> label;
+        QString shown; // picture, size and pixel ratio it was drawn for
+        void show(const std::string& image);
+    };
+
     const Skin& m_skin;
-    int m_kind;
+    DeviceKind m_kind;
     int m_variant;
     QPointer<QWidget> m_layout;
     QPointer<QLabel> m_value;
     QPointer<QWidget> m_wirelessLogo;
     QPointer<CCircleProgressUI> m_progress;
-    QPointer<QLabel> m_status;
-    QPointer<QLabel> m_phone;
+    ShownPicture m_status;
+    ShownPicture m_phone;
+    QPointer<QLabel> m_phoneText;
     QPointer<QWidget> m_wired;
 };
 
