@@ -1,11 +1,10 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "dispatcher.h"
+#include "task_queue.h"
 #include "timer_queue.h"
 #include "timer_service.h"
 
@@ -30,18 +29,10 @@ public:
     void quit();
 
 private:
-    struct Queued {
-        Task task;
-        std::shared_ptr<bool> finished;
-    };
-
-    std::thread::id m_loopThread;
     std::chrono::steady_clock::time_point m_start;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Queued> m_tasks;
+    TaskQueue m_queue;
+    mutable std::mutex m_timerMutex;
     TimerQueue m_timers;
-    bool m_quit = false;
 };
 
 } // namespace vantorix

@@ -34,11 +34,27 @@ std::filesystem::path ensured(std::filesystem::path folder)
     return folder;
 }
 
+// A build runs from its own tree, where the data sits beside the program; an
+// installed program finds it under the data prefix.
+std::filesystem::path besideOrInstalled(const char* name)
+{
+    auto beside = ExecutableFolder() / name;
+    std::error_code error;
+    if (std::filesystem::is_directory(beside, error))
+        return beside;
+    return std::filesystem::path(VANTORIX_INSTALL_DATADIR) / name;
+}
+
 } // namespace
 
 std::filesystem::path UserDataFolder()
 {
     return ensured(xdgFolder("XDG_DATA_HOME", ".local/share") / "Vantorix");
+}
+
+std::filesystem::path UserStateFolder()
+{
+    return ensured(xdgFolder("XDG_STATE_HOME", ".local/state") / "Vantorix");
 }
 
 std::filesystem::path UserConfigFolder()
@@ -57,11 +73,12 @@ std::filesystem::path ExecutableFolder()
 
 std::filesystem::path DefaultDataFolder()
 {
-    auto beside = ExecutableFolder() / "DefaultData";
-    std::error_code error;
-    if (std::filesystem::is_directory(beside, error))
-        return beside;
-    return std::filesystem::path(VANTORIX_INSTALL_DATADIR) / "DefaultData";
+    return besideOrInstalled("DefaultData");
+}
+
+std::filesystem::path SkinFolder()
+{
+    return besideOrInstalled("skin");
 }
 
 bool IsPlainFileName(std::string_view name)

@@ -9,6 +9,11 @@ namespace vantorix {
 // created when missing.
 std::filesystem::path UserDataFolder();
 
+// What the user's programs keep between runs that is neither data nor
+// settings: $XDG_STATE_HOME/Vantorix/ (default ~/.local/state/Vantorix/),
+// created when missing.
+std::filesystem::path UserStateFolder();
+
 // The user's settings: $XDG_CONFIG_HOME/Vantorix/ (default ~/.config/Vantorix/),
 // created when missing.
 std::filesystem::path UserConfigFolder();
@@ -16,6 +21,10 @@ std::filesystem::path UserConfigFolder();
 // The read-only default data: DefaultData/ beside the executable, else the
 // installed share/vantorix/DefaultData/.
 std::filesystem::path DefaultDataFolder();
+
+// The skin (layouts, style sheet, images, language files): skin/ beside the
+// executable, else the installed share/vantorix/skin/.
+std::filesystem::path SkinFolder();
 
 // The folder that holds the running executable.
 std::filesystem::path ExecutableFolder();

@@ -2,26 +2,16 @@
 
 namespace vantorix {
 
-ManualClock::ManualClock() : m_uiThread(std::this_thread::get_id()) {}
+ManualClock::ManualClock() = default;
 
 void ManualClock::send(Task task)
 {
-    if (std::this_thread::get_id() == m_uiThread) {
-        task();
-        return;
-    }
-    auto finished = std::make_shared<bool>(false);
-    std::unique_lock lock(m_mutex);
-    m_tasks.push_back({std::move(task), finished});
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return *finished; });
+    m_queue.send(std::move(task));
 }
 
 void ManualClock::post(Task task)
 {
-    std::lock_guard lock(m_mutex);
-    m_tasks.push_back({std::move(task), nullptr});
-    m_changed.notify_all();
+    m_queue.post(std::move(task));
 }
 
 TimerId ManualClock::startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback)
@@ -48,29 +38,10 @@ bool ManualClock::hasTimers() const
     return !m_timers.empty();
 }
 
-bool ManualClock::runOne()
-{
-    Queued queued;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_tasks.empty())
-            return false;
-        queued = std::move(m_tasks.front());
-        m_tasks.pop_front();
-    }
-    queued.task();
-    if (queued.finished) {
-        std::lock_guard lock(m_mutex);
-        *queued.finished = true;
-        m_changed.notify_all();
-    }
-    return true;
-}
-
 int ManualClock::runPending()
 {
     int count = 0;
-    while (runOne())
+    while (m_queue.runOne())
         ++count;
     return count;
 }
@@ -115,8 +86,7 @@ bool ManualClock::runUntil(const std::function<bool()>& done, std::chrono::milli
             return done();
         // The condition may turn true on a worker without any task, so look
         // again after a short slice.
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return !m_tasks.empty(); });
+        m_queue.waitUntil(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
     }
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <functional>
 #include <mutex>
-#include <thread>
 
 #include "dispatcher.h"
+#include "task_queue.h"
 #include "timer_queue.h"
 #include "timer_service.h"
 
@@ -41,16 +40,8 @@ public:
     bool hasTimers() const;
 
 private:
-    struct Queued {
-        Task task;
-        std::shared_ptr<bool> finished; // set for send(), null for post()
-    };
-    bool runOne();
-
-    std::thread::id m_uiThread;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Queued> m_tasks;
+    TaskQueue m_queue;
+    mutable std::mutex m_mutex; // timers and time
     TimerQueue m_timers;
     std::chrono::milliseconds m_now{0};
 };

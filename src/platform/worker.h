@@ -32,7 +32,10 @@ public:
     void start(Body body);
 
     // Signals the stop event and waits at most `bound` for the thread to end.
-    // Threads cannot be killed, so one that overruns is detached.
+    // Threads cannot be killed, so one that overruns is detached and runs on
+    // after this returns: a body that may overrun must own or share every
+    // object it uses (capture a shared_ptr, not a reference to a local or to
+    // the object being torn down).
     StopResult stop(std::chrono::milliseconds bound = kDefaultBound);
 
     // Signals the stop event without waiting, for a body that must also be

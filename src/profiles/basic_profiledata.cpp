@@ -1,11 +1,14 @@
 #include "basic_profiledata.h"
 
+#include <optional>
 #include <system_error>
 
+#include "file_problems.h"
 #include "json_file.h"
 #include "json_get.h"
 #include "profile_paths.h"
 #include "record_fields.h"
+#include "user_json_file.h"
 
 namespace vantorix {
 namespace {
@@ -121,10 +124,15 @@ void CBasicProfiledata::setLightConfigPath(const std::filesystem::path& path)
 
 Json::Value CBasicProfiledata::loadObject(const std::filesystem::path& path)
 {
-    Json::Value document = readjsonFile(path);
-    const Json::Value& device = jsonElement(jsonMember(document, kDevice), m_deviceIndex);
-    if (device.isObject())
-        return device;
+    // The default data is read-only to the program: restoring the defaults
+    // loads the default file itself, which is never moved or written.
+    const bool userFile = !path.empty() && !samePath(path, m_defaultPath);
+    std::optional<Json::Value> document = userFile ? readUserJsonFile(path) : readjsonFile(path);
+    if (document) {
+        const Json::Value& device = jsonElement(jsonMember(*document, kDevice), m_deviceIndex);
+        if (device.isObject())
+            return device;
+    }
 
     Json::Value fallback;
     if (!m_defaultPath.empty()) {
@@ -133,10 +141,10 @@ Json::Value CBasicProfiledata::loadObject(const std::filesystem::path& path)
         if (defaultDevice.isObject())
             fallback = defaultDevice;
     }
-    // The default data is read-only to the program.
-    if (!path.empty() && !samePath(path, m_defaultPath)) {
-        jsonSlot(jsonMakeArray(jsonSlot(document, kDevice)), m_deviceIndex) = fallback;
-        writejsonFile(path, document);
+    // A file that could not be read nor moved aside is left as it is.
+    if (userFile && document) {
+        jsonSlot(jsonMakeArray(jsonSlot(*document, kDevice)), m_deviceIndex) = fallback;
+        writejsonFile(path, *document);
     }
     return fallback;
 }
@@ -169,9 +177,14 @@ void CBasicProfiledata::WriteDeviceObject(const Json::Value& value, const std::f
 {
     if (path.empty())
         return;
-    Json::Value document = readjsonFile(path);
-    jsonSlot(jsonMakeArray(jsonSlot(document, kDevice)), m_deviceIndex) = value;
-    writejsonFile(path, document);
+    std::optional<Json::Value> document = readUserJsonFile(path);
+    if (!document) {
+        // Writing would lose the rest of a file we could not read.
+        reportFileProblem({FileProblem::SaveFailed, path, {}});
+        return;
+    }
+    jsonSlot(jsonMakeArray(jsonSlot(*document, kDevice)), m_deviceIndex) = value;
+    writejsonFile(path, *document);
 }
 
 void CBasicProfiledata::SaveSecondObject(const std::filesystem::path& path)

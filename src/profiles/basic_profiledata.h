@@ -64,9 +64,11 @@ public:
     // as the current device object. When that is absent (missing or broken
     // file, short "Device", or not an object), the default profile's device
     // object is taken instead and written back into the file at `path`, so a
-    // missing profile file is created from the default one. The default
-    // profile file itself is never written. Returns a copy of the current
-    // device object (null when the default is missing too).
+    // missing profile file is created from the default one. A file that
+    // exists but cannot be read is moved aside first and the user told
+    // (user_json_file.h); one that cannot be moved aside is left unwritten.
+    // The default profile file itself is never written. Returns a copy of the
+    // current device object (null when the default is missing too).
     Json::Value LoadDeviceObject(const std::filesystem::path& path);
     // The same into the second device object, used to edit the key list of a
     // profile other than the current one.
@@ -77,8 +79,10 @@ public:
     // Writes the current device object into the profile file.
     virtual void SaveCurrent();
     // Reads the file at `path`, sets its "Device"[device index] to `value` and
-    // writes it back; an absent or broken file becomes a document holding
-    // only "Device". An empty path writes nothing.
+    // writes it back; an absent file becomes a document holding only
+    // "Device", a broken one is moved aside first. An empty path writes
+    // nothing. A failed save keeps the old file and is reported to the user
+    // (file_problems.h).
     virtual void WriteDeviceObject(const Json::Value& value, const std::filesystem::path& path);
     // Writes the second device object into the file at `path`.
     virtual void SaveSecondObject(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -14,57 +15,47 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "file_problems.h"
+#include "json_temporaries.h"
 #include "platform/debug_line.h"
+#include "platform/unique_fd.h"
+#include "utf8_text.h"
 
 namespace vantorix {
 namespace {
 
 std::atomic<JsonCommitHook> g_commitHook{nullptr};
 
-// Closes a descriptor on every path out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now so that a failing close (a late write error) is seen.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
+struct FileText {
+    std::string text;
+    JsonFileState state = JsonFileState::Missing;
 };
+
+FileText unreadable()
+{
+    return {{}, JsonFileState::Unreadable};
+}
 
 // Reads at most kMaxJsonFileBytes + 1 bytes, so an oversize file is seen as
 // such even while it grows. Only regular files are read: a FIFO or device
 // node named like a profile must not block or flood the reader.
-std::string readWholeFile(const std::filesystem::path& path, bool& oversize)
+FileText readWholeFile(const std::filesystem::path& path)
 {
-    oversize = false;
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    debugLinef("readjsonFile 错误吗：：%d\n", file.valid() ? 0 : errno);
-    if (!file.valid())
+    if (path.empty())
         return {};
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int openError = file.valid() ? 0 : errno;
+    debugLinef("readjsonFile 错误吗：：%d\n", openError);
+    if (!file.valid())
+        return openError == ENOENT || openError == ENOTDIR ? FileText{} : unreadable();
 
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
+        return unreadable();
     if (static_cast<unsigned long long>(info.st_size) > kMaxJsonFileBytes) {
-        oversize = true;
-        return {};
+        debugLine("readjsonFile: file too large: " + path.string());
+        return unreadable();
     }
 
     std::string text;
@@ -72,27 +63,25 @@ std::string readWholeFile(const std::filesystem::path& path, bool& oversize)
     std::size_t filled = 0;
     for (;;) {
         if (filled == text.size()) {
-            if (text.size() > kMaxJsonFileBytes) {
-                oversize = true;
-                return {};
-            }
+            if (text.size() > kMaxJsonFileBytes)
+                return unreadable();
             text.resize(std::min(text.size() * 2, kMaxJsonFileBytes + 1));
         }
         const ssize_t got = ::read(file.get(), text.data() + filled, text.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return {};
+            return unreadable();
         if (got == 0)
             break;
         filled += static_cast<std::size_t>(got);
     }
-    if (filled > kMaxJsonFileBytes) {
-        oversize = true;
+    if (filled > kMaxJsonFileBytes)
+        return unreadable();
+    if (filled == 0)
         return {};
-    }
     text.resize(filled);
-    return text;
+    return {std::move(text), JsonFileState::Read};
 }
 
 bool writeAll(int fd, std::string_view text)
@@ -124,10 +113,8 @@ std::filesystem::path resolvedTarget(const std::filesystem::path& path)
 int openTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
 {
     static std::atomic<unsigned> counter{0};
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "."
-                              + std::to_string(counter.fetch_add(1)) + ".tmp");
+        temporary = jsonTemporaryPath(target, ::getpid(), counter.fetch_add(1));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -138,76 +125,72 @@ int openTemporary(const std::filesystem::path& target, std::filesystem::path& te
 void syncFolder(const std::filesystem::path& target)
 {
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid())
         ::fsync(dir.get());
 }
 
-} // namespace
-
-Json::Value parseJsonText(std::string_view text)
+// The reader turns a lone "\udc00" escape into bytes that are not UTF-8, so
+// the decoded texts are checked as well as the file's.
+bool textsAreUtf8(const Json::Value& value)
 {
-    if (text.empty() || text.size() > kMaxJsonFileBytes)
-        return Json::Value();
+    if (value.isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        return !value.getString(&begin, &end) || isValidUtf8(std::string_view(begin, end - begin));
+    }
+    if (value.isObject()) {
+        for (auto member = value.begin(); member != value.end(); ++member)
+            if (!isValidUtf8(member.name()) || !textsAreUtf8(*member))
+                return false;
+        return true;
+    }
+    if (value.isArray()) {
+        for (const Json::Value& element : value)
+            if (!textsAreUtf8(element))
+                return false;
+    }
+    return true;
+}
+
+// Nothing when the text is refused; a text of "null" is a null document.
+std::optional<Json::Value> parseDocument(std::string_view text)
+{
+    // Our texts are UTF-8; a file that is not would be changed by the next
+    // save without the user knowing, so it is refused as broken.
+    if (text.empty() || text.size() > kMaxJsonFileBytes || !isValidUtf8(text))
+        return std::nullopt;
+    // The reader takes a zero byte for the end of the text; whatever follows
+    // one would be dropped silently.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
 
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
     builder["allowComments"] = true;
     builder["stackLimit"] = kMaxJsonDepth;
+    // Text after the document would be dropped by the next save.
+    builder["failIfExtra"] = true;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
 
     Json::Value root;
     std::string errors;
     try {
         if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
-            return Json::Value();
+            return std::nullopt;
     } catch (const std::exception&) {
         // The depth limit is enforced by an exception.
-        return Json::Value();
+        return std::nullopt;
     }
+    if (!textsAreUtf8(root))
+        return std::nullopt;
     return root;
 }
 
-Json::Value readjsonFile(const std::filesystem::path& path)
+bool replaceFile(const std::filesystem::path& target, const std::string& text)
 {
-    bool oversize = false;
-    const std::string text = readWholeFile(path, oversize);
-    if (oversize) {
-        debugLine("readjsonFile: file too large, ignored: " + path.string());
-        return Json::Value();
-    }
-    if (text.empty()) {
-        debugLine(path.string());
-        return Json::Value();
-    }
-    return parseJsonText(text);
-}
-
-std::string jsonFileText(const Json::Value& value)
-{
-    // StyledWriter ends the document with one LF; a text-mode stream would
-    // have turned every LF into CR LF.
-    Json::StyledWriter writer;
-    const std::string styled = writer.write(value);
-    std::string text;
-    text.reserve(styled.size() + styled.size() / 8);
-    for (char c : styled) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    return text;
-}
-
-bool writejsonFile(const std::filesystem::path& path, const Json::Value& value)
-{
-    if (path.empty())
-        return false;
-    const std::string text = jsonFileText(value);
-    const auto target = resolvedTarget(path);
-
     std::filesystem::path temporary;
-    FileDescriptor file(openTemporary(target, temporary));
+    UniqueFd file(openTemporary(target, temporary));
     if (!file.valid()) {
         debugLinef("writejsonFile: cannot create a temporary file beside %s (%d)", target.c_str(), errno);
         return false;
@@ -237,6 +220,62 @@ bool writejsonFile(const std::filesystem::path& path, const Json::Value& value)
     }
     syncFolder(target);
     return true;
+}
+
+} // namespace
+
+Json::Value parseJsonText(std::string_view text)
+{
+    return parseDocument(text).value_or(Json::Value());
+}
+
+JsonFileContent readJsonFileContent(const std::filesystem::path& path)
+{
+    FileText file = readWholeFile(path);
+    if (file.state != JsonFileState::Read) {
+        // An empty text names its path in the debug output.
+        debugLine(path.string());
+        return {Json::Value(), file.state};
+    }
+    std::optional<Json::Value> document = parseDocument(file.text);
+    if (!document) {
+        debugLine("readjsonFile: not a document we accept: " + path.string());
+        return {Json::Value(), JsonFileState::Unreadable};
+    }
+    return {std::move(*document), JsonFileState::Read};
+}
+
+Json::Value readjsonFile(const std::filesystem::path& path)
+{
+    return readJsonFileContent(path).document;
+}
+
+std::string jsonFileText(const Json::Value& value)
+{
+    // StyledWriter ends the document with one LF; a text-mode stream would
+    // have turned every LF into CR LF.
+    Json::StyledWriter writer;
+    const std::string styled = writer.write(value);
+    std::string text;
+    text.reserve(styled.size() + styled.size() / 8);
+    for (char c : styled) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return text;
+}
+
+bool writejsonFile(const std::filesystem::path& path, const Json::Value& value)
+{
+    if (path.empty())
+        return false;
+    const auto target = resolvedTarget(path);
+    removeStaleJsonTemporaries(target.parent_path());
+    if (replaceFile(target, jsonFileText(value)))
+        return true;
+    reportFileProblem({FileProblem::SaveFailed, path, {}});
+    return false;
 }
 
 void setJsonCommitHookForTesting(JsonCommitHook hook)

@@ -19,26 +19,44 @@ inline constexpr std::size_t kMaxJsonFileBytes = 16u * 1024u * 1024u;
 // files nest about six levels.
 inline constexpr int kMaxJsonDepth = 64;
 
-// Reads a whole JSON file; comments are allowed and kept. A missing,
-// unreadable, empty, oversize, over-deep or unparsable file yields a null
-// value. Nothing is reported to the caller: every reader treats null as
-// absent. Writes the debug line "readjsonFile 错误吗：：<errno>" on each call.
+// How a read went. A missing or empty file is Missing: there is nothing in
+// it to lose. Unreadable means the file is there but holds no document we
+// accept (not JSON, a number out of range, a lone surrogate, broken UTF-8,
+// text after the end of the document, too large, too deep, not a regular
+// file, no permission), so writing over it would lose the user's data.
+enum class JsonFileState { Read, Missing, Unreadable };
+
+struct JsonFileContent {
+    Json::Value document; // null unless Read
+    JsonFileState state = JsonFileState::Missing;
+};
+
+// Reads a whole JSON file; comments are allowed and kept. Writes the debug
+// line "readjsonFile 错误吗：：<errno>" on each call.
+JsonFileContent readJsonFileContent(const std::filesystem::path& path);
+
+// The document of readJsonFileContent: null for a missing or unreadable
+// file, for readers that only take what they find (default data, effect
+// files). A reader whose caller may write the file back uses
+// readUserJsonFile (user_json_file.h) instead.
 Json::Value readjsonFile(const std::filesystem::path& path);
 
 // Writes the document in the styled form (three-space indentation, right
 // margin 74) with CR LF line ends and one line end at the end of the file.
 // The text goes to a temporary file in the same folder, is synced and then
 // renamed over the target, so an interrupted write leaves the previous file
-// whole. Returns false when the file could not be replaced (the old file is
-// then untouched); callers that follow the "writer reports no failure"
-// contract may ignore it.
+// whole; temporaries that interrupted saves left in the folder are removed
+// first. Returns false when the file could not be replaced: the old file is
+// then untouched and the failure has been reported (file_problems.h), so
+// the user learns that the change was not kept.
 bool writejsonFile(const std::filesystem::path& path, const Json::Value& value);
 
 // The exact bytes writejsonFile puts into a file.
 std::string jsonFileText(const Json::Value& value);
 
 // Parses a text with the same rules and limits as readjsonFile; null when the
-// text is empty, too large, too deep or not JSON.
+// text is empty, too large, too deep, not UTF-8, not JSON or followed by more
+// than white space and comments.
 Json::Value parseJsonText(std::string_view text);
 
 // Test seam: called once the temporary file is complete and synced, just

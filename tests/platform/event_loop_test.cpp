@@ -31,3 +31,14 @@ TEST(EventLoopTest, QuitReleasesSendersThatWereNeverServed)
     late.join(); // must not hang
     SUCCEED();
 }
+
+TEST(EventLoopTest, ATimerStartedFromAnotherThreadWakesTheSleepingLoop)
+{
+    EventLoop loop;
+    // The loop sleeps with nothing to do when the timer arrives; missing
+    // that wake would hang here.
+    std::thread worker([&] { loop.startTimer(0ms, TimerRepeat::Once, [&] { loop.quit(); }); });
+    loop.run();
+    worker.join();
+    SUCCEED();
+}

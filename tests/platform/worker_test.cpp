@@ -1,6 +1,7 @@
 #include "platform/worker.h"
 
 #include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,27 @@ TEST(WorkerTest, BodyBlockedOnStopEventEndsWhenStopped)
 
 TEST(WorkerTest, OverrunningBodyIsDetachedAfterTheBound)
 {
+    // A detached body runs on after the test returns, so it shares what it
+    // uses instead of pointing into this frame.
+    struct Shared {
+        StopEvent release;
+        StopEvent finished;
+    };
+    auto shared = std::make_shared<Shared>();
     Worker worker;
-    StopEvent release;
-    worker.start([&](const StopEvent&) { release.waitFor(5s); });
+    worker.start([shared](const StopEvent&) {
+        shared->release.waitFor(5s);
+        shared->finished.set();
+    });
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(worker.stop(20ms), Worker::StopResult::TimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
-    release.set(); // let the detached thread run out before the test ends
+    EXPECT_FALSE(worker.running());
+
+    // The detached thread runs out on its own once released.
+    EXPECT_FALSE(shared->finished.isSet());
+    shared->release.set();
+    EXPECT_TRUE(shared->finished.waitFor(5s));
 }
 
 TEST(WorkerTest, StopWithoutStartAndRestart)

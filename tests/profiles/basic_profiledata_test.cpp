@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "file_problem_recorder.h"
 #include "profiles/json_file.h"
 #include "test_folder.h"
 
 namespace vantorix {
 namespace {
 
+using testing::FileProblemRecorder;
 using testing::json;
 using testing::readBytes;
 using testing::TestFolder;
@@ -71,15 +73,83 @@ TEST_F(BasicProfiledataTest, AnAbsentDeviceObjectIsFilledFromTheDefaultAndRewrit
     }
 }
 
-TEST_F(BasicProfiledataTest, AFileThatIsNotJsonIsReplacedByADocumentHoldingOnlyDevice)
-{
-    writeBytes(m_profilePath, "garbage");
-    m_data.LoadDeviceObject(m_profilePath);
-    EXPECT_EQ(readjsonFile(m_profilePath).getMemberNames(), std::vector<std::string>{"Device"});
+// Profiles that hold a user's settings next to one thing the reader refuses.
+const char* const kUnreadableProfiles[] = {
+    R"({"profilename":"Game","Big":1e400,"Device":[{"LightInfo":{"Light":1}}]})",
+    R"({"profilename":"Game \ud800","Device":[{"LightInfo":{"Light":1}}]})",
+    "{\"profilename\":\"Game \xe9\",\"Device\":[{\"LightInfo\":{\"Light\":1}}]}",
+    R"({"profilename":"Game","Device":[{"LightInfo":{"Light":1}}]} {"Device":[]})",
+    "garbage",
+};
 
-    writeBytes(m_profilePath, "garbage");
+TEST_F(BasicProfiledataTest, AnUnreadableProfileIsSetAsideNotOverwritten)
+{
+    for (const char* broken : kUnreadableProfiles) {
+        SCOPED_TRACE(broken);
+        FileProblemRecorder problems;
+        writeBytes(m_profilePath, broken);
+        EXPECT_EQ(m_data.LoadDeviceObject(m_profilePath), m_defaultDevice);
+
+        const auto reports = problems.take();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].problem, FileProblem::SetAside);
+        EXPECT_EQ(readBytes(reports[0].setAsideAs), broken);
+        EXPECT_EQ(readjsonFile(m_profilePath), onlyDevice(m_defaultDevice));
+
+        // The fresh file loads quietly.
+        EXPECT_EQ(m_data.LoadDeviceObject(m_profilePath), m_defaultDevice);
+        EXPECT_TRUE(problems.take().empty());
+        std::filesystem::remove(reports[0].setAsideAs);
+    }
+}
+
+TEST_F(BasicProfiledataTest, SavingOverAnUnreadableProfileSetsItAsideFirst)
+{
+    FileProblemRecorder problems;
+    m_data.LoadDeviceObject(m_profilePath);
+    writeBytes(m_profilePath, kUnreadableProfiles[0]);
     m_data.SaveCurrent();
+
+    const auto reports = problems.take();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(readBytes(reports[0].setAsideAs), kUnreadableProfiles[0]);
     EXPECT_EQ(readjsonFile(m_profilePath), onlyDevice(m_defaultDevice));
+}
+
+TEST_F(BasicProfiledataTest, AProfileThatCannotBeSetAsideIsNeverWritten)
+{
+    FileProblemRecorder problems;
+    // Its set-aside name would pass the longest name a folder can hold.
+    const auto profile = m_folder / (std::string(245, 'p') + ".Json");
+    writeBytes(profile, kUnreadableProfiles[0]);
+    m_data.setProfilePath(profile);
+
+    EXPECT_EQ(m_data.LoadDeviceObject(profile), m_defaultDevice);
+    m_data.setLightSetting({.light = 2});
+    m_data.SaveCurrent();
+    EXPECT_EQ(readBytes(profile), kUnreadableProfiles[0]);
+
+    const auto reports = problems.take();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].problem, FileProblem::Unreadable); // load
+    EXPECT_EQ(reports[1].problem, FileProblem::Unreadable); // the save's read
+    EXPECT_EQ(reports[2].problem, FileProblem::SaveFailed);
+    EXPECT_EQ(reports[2].file, profile);
+}
+
+TEST_F(BasicProfiledataTest, AFailedSaveIsReported)
+{
+    FileProblemRecorder problems;
+    m_data.LoadDeviceObject(m_profilePath);
+    EXPECT_TRUE(problems.take().empty());
+
+    const auto gone = m_folder / "removed" / "p1.Json";
+    m_data.setProfilePath(gone);
+    m_data.SaveCurrent();
+    const auto reports = problems.take();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].problem, FileProblem::SaveFailed);
+    EXPECT_EQ(reports[0].file, gone);
 }
 
 TEST_F(BasicProfiledataTest, APresentDeviceObjectIsTakenAsItIsAndTheFileLeftAlone)

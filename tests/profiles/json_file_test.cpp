@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "file_problem_recorder.h"
+#include "profiles/json_temporaries.h"
 #include "test_folder.h"
 
 namespace vantorix {
 namespace {
 
+using testing::FileProblemRecorder;
 using testing::json;
 using testing::readBytes;
 using testing::TestFolder;
@@ -78,19 +82,61 @@ TEST(JsonFileTest, ReadsCommentsAndKeepsThemOnRewrite)
     EXPECT_EQ(readjsonFile(path), doc);
 }
 
-TEST(JsonFileTest, UnreadableOrBrokenFilesReadAsNull)
+TEST(JsonFileTest, TellsMissingFilesFromFilesThatCannotBeRead)
+{
+    using enum JsonFileState;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        JsonFileState state;
+    };
+    const Case cases[] = {
+        {"empty.Json", "", Missing},
+        {"null.Json", "null", Read},
+        {"comment_after.Json", "{\"a\":1}\r\n// kept\r\n", Read},
+        {"named.Json", "{\"a\":\"\xe5\x90\x8d \xf0\x9f\x8e\xae\"}", Read},
+        {"broken.Json", "{ \"Device\" : [ ", Unreadable},
+        {"huge_number.Json", R"({"a":1,"b":1e400})", Unreadable},
+        {"lone_surrogate.Json", R"({"a":1,"b":"\ud800"})", Unreadable},
+        {"lone_low_surrogate.Json", R"({"a":1,"b":"\udc00"})", Unreadable},
+        {"surrogate_pair.Json", R"({"a":"\ud83c\udfae"})", Read},
+        {"latin1.Json", "{\"a\":\"caf\xe9\"}", Unreadable},
+        {"overlong.Json", "{\"a\":\"\xc0\xaf\"}", Unreadable},
+        {"surrogate_bytes.Json", "{\"a\":\"\xed\xa0\x80\"}", Unreadable},
+        {"broken_in_comment.Json", "// \xff\r\n{\"a\":1}", Unreadable},
+        {"trailing_text.Json", "{\"a\":1} and more", Unreadable},
+        {"two_documents.Json", "{\"a\":1}{\"b\":2}", Unreadable},
+        {"trailing_zeros.Json", std::string("{\"a\":1}\0\0\0", 10), Unreadable},
+        {"zero_then_text.Json", std::string("{\"a\":1}\0{\"b\":2}", 15), Unreadable},
+    };
+    TestFolder folder;
+    for (const Case& c : cases)
+        writeBytes(folder / c.name, c.bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonFileContent content = readJsonFileContent(folder / c.name);
+        EXPECT_EQ(content.state, c.state);
+        if (c.state != Read) {
+            EXPECT_TRUE(content.document.isNull());
+        }
+        // Texts and files follow one set of rules.
+        EXPECT_EQ(parseJsonText(c.bytes), content.document);
+    }
+}
+
+TEST(JsonFileTest, OnlyRegularFilesAreRead)
 {
     TestFolder folder;
-    writeBytes(folder / "empty.Json", "");
-    writeBytes(folder / "broken.Json", "{ \"Device\" : [ ");
-    writeBytes(folder / "text.Json", "not json at all");
     std::filesystem::create_directory(folder / "folder.Json");
     ASSERT_EQ(::mkfifo((folder / "fifo.Json").c_str(), 0600), 0);
 
     // The FIFO has no writer: a reader that opened it blocking would hang here.
-    for (const char* name : {"missing.Json", "empty.Json", "broken.Json", "text.Json", "folder.Json", "fifo.Json"})
-        EXPECT_TRUE(readjsonFile(folder / name).isNull()) << name;
-    EXPECT_TRUE(readjsonFile("").isNull());
+    EXPECT_EQ(readJsonFileContent(folder / "fifo.Json").state, JsonFileState::Unreadable);
+    EXPECT_EQ(readJsonFileContent(folder / "folder.Json").state, JsonFileState::Unreadable);
+    EXPECT_EQ(readJsonFileContent(folder / "missing.Json").state, JsonFileState::Missing);
+    EXPECT_EQ(readJsonFileContent(folder / "missing" / "below.Json").state, JsonFileState::Missing);
+    EXPECT_EQ(readJsonFileContent("").state, JsonFileState::Missing);
+    EXPECT_TRUE(readjsonFile(folder / "fifo.Json").isNull());
 }
 
 TEST(JsonFileTest, RefusesDocumentsAboveTheSizeLimit)
@@ -104,7 +150,7 @@ TEST(JsonFileTest, RefusesDocumentsAboveTheSizeLimit)
     writeBytes(folder / "over.Json", text);
 
     EXPECT_TRUE(readjsonFile(folder / "limit.Json").isObject());
-    EXPECT_TRUE(readjsonFile(folder / "over.Json").isNull());
+    EXPECT_EQ(readJsonFileContent(folder / "over.Json").state, JsonFileState::Unreadable);
     EXPECT_TRUE(parseJsonText(text).isNull());
 }
 
@@ -124,12 +170,13 @@ protected:
     }
     void TearDown() override { setJsonCommitHookForTesting(nullptr); }
 
-    // No temporary file may be left behind by a write that returned.
-    bool onlyTheTargetIsLeft() const
+    long fileCount() const
     {
         return std::distance(std::filesystem::directory_iterator(m_folder.path()),
-                             std::filesystem::directory_iterator()) == 1;
+                             std::filesystem::directory_iterator());
     }
+    // No temporary file may be left behind by a write that returned.
+    bool onlyTheTargetIsLeft() const { return fileCount() == 1; }
 
     TestFolder m_folder;
     const std::filesystem::path m_path = m_folder / "profile.Json";
@@ -155,38 +202,129 @@ TEST_F(JsonWriteTest, AnAbandonedWriteLeavesTheOldFile)
     EXPECT_TRUE(onlyTheTargetIsLeft());
 }
 
-// Dies between writing the new text and replacing the old file.
-[[noreturn]] void crashBeforeRename(const std::filesystem::path& path, const Json::Value& value)
+// Runs `body` in a forked child and returns its wait status. Not a death
+// test: the thread-safe death-test style re-runs the whole test in the child,
+// which would then write into a fresh folder of its own.
+template <typename Body>
+int statusOfChild(Body body)
 {
-    setJsonCommitHookForTesting([](const std::filesystem::path&, const std::filesystem::path&) -> bool { ::_exit(7); });
-    writejsonFile(path, value);
-    ::_exit(0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 
-// Writes while no file may grow beyond a few bytes, as on a full disk; exits
-// 0 when the write reported its failure.
-[[noreturn]] void writeOnAFullDisk(const std::filesystem::path& path, const Json::Value& value)
+// A process id that ran here and is gone.
+pid_t deadProcess()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 16;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::_exit(writejsonFile(path, value) ? 1 : 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
-TEST_F(JsonWriteTest, ACrashBeforeTheRenameLeavesTheOldFile)
+TEST_F(JsonWriteTest, AKilledSaveLeavesTheOldFileAndTheNextSaveRemovesItsTemporary)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(crashBeforeRename(m_path, m_new), ::testing::ExitedWithCode(7), "");
+    const int status = statusOfChild([this] {
+        // Killed between writing the new text and replacing the old file.
+        setJsonCommitHookForTesting([](const std::filesystem::path&, const std::filesystem::path&) -> bool {
+            ::raise(SIGKILL);
+            return true;
+        });
+        writejsonFile(m_path, m_new);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(readBytes(m_path), m_old);
+    EXPECT_EQ(fileCount(), 2); // the old file and the killed save's complete text
+
+    ASSERT_TRUE(writejsonFile(m_path, m_new));
+    EXPECT_EQ(readjsonFile(m_path), m_new);
+    EXPECT_TRUE(onlyTheTargetIsLeft());
 }
 
 TEST_F(JsonWriteTest, AFailedWriteLeavesTheOldFile)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(writeOnAFullDisk(m_path, m_new), ::testing::ExitedWithCode(0), "");
+    // Writes while no file may grow beyond a few bytes, as on a full disk.
+    const int status = statusOfChild([this] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 16;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(writejsonFile(m_path, m_new) ? 1 : 0);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not report its failure";
     EXPECT_EQ(readBytes(m_path), m_old);
     EXPECT_TRUE(onlyTheTargetIsLeft());
+}
+
+TEST_F(JsonWriteTest, OnlyStaleTemporariesOfOurNamingAreRemoved)
+{
+    const pid_t me = ::getpid();
+    const pid_t gone = deadProcess();
+    const auto ours = [&](pid_t pid, unsigned counter) {
+        return jsonTemporaryPath(m_path, pid, counter).filename().string();
+    };
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - kStaleTemporaryAge - std::chrono::minutes(1);
+    struct Case {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {ours(me, 900), false, false}, // a save in flight on another thread
+        {ours(me, 901), true, true},
+        {ours(gone, 0), false, true},
+        {".other.Json." + std::to_string(gone) + ".3.tmp", false, true},
+        {".profile.Json.tmp", true, false},
+        {"profile.Json." + std::to_string(gone) + ".0.tmp", true, false},
+        {".profile.Json.x.0.tmp", true, false},
+        {ours(gone, 0) + ".keep", true, false},
+        {"notes.tmp", true, false},
+    };
+    for (const Case& c : cases) {
+        writeBytes(m_folder / c.name, "{}");
+        if (c.old)
+            std::filesystem::last_write_time(m_folder / c.name, anHourAgo);
+    }
+    // Names of ours that are not files are left too.
+    const auto folderLike = ours(gone, 1);
+    const auto linkLike = ours(gone, 2);
+    std::filesystem::create_directory(m_folder / folderLike);
+    std::filesystem::create_symlink(m_path.filename(), m_folder / linkLike);
+
+    ASSERT_TRUE(writejsonFile(m_path, m_new));
+    for (const Case& c : cases)
+        EXPECT_NE(std::filesystem::exists(m_folder / c.name), c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / folderLike));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_folder / linkLike));
+}
+
+TEST_F(JsonWriteTest, AFailedSaveIsReportedAndASuccessfulOneIsNot)
+{
+    FileProblemRecorder problems;
+    ASSERT_TRUE(writejsonFile(m_path, m_new));
+    EXPECT_TRUE(problems.take().empty());
+
+    // A folder where the file should be cannot be replaced, not even by root.
+    const auto taken = m_folder / "taken.Json";
+    std::filesystem::create_directory(taken);
+    const auto absent = m_folder / "absent" / "profile.Json";
+    EXPECT_FALSE(writejsonFile(taken, m_new));
+    EXPECT_FALSE(writejsonFile(absent, m_new));
+    const auto reports = problems.take();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].problem, FileProblem::SaveFailed);
+    EXPECT_EQ(reports[0].file, taken);
+    EXPECT_EQ(reports[1].problem, FileProblem::SaveFailed);
+    EXPECT_EQ(reports[1].file, absent);
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
 }
 
 TEST_F(JsonWriteTest, AMissingFolderFailsWithoutCreatingAnything)

@@ -8,10 +8,6 @@
 #include "skin_loader.h"
 #include "svg_image.h"
 
-#ifndef VANTORIX_INSTALL_DATADIR
-#define VANTORIX_INSTALL_DATADIR "/usr/local/share/vantorix"
-#endif
-
 namespace vantorix::ui {
 namespace {
 
@@ -57,10 +53,7 @@ void Skin::setCurrent(Skin* skin)
 
 QString Skin::defaultFolder()
 {
-    const QString beside = QString::fromStdString((ExecutableFolder() / "skin").string());
-    if (QDir(beside).exists())
-        return beside;
-    return QStringLiteral(VANTORIX_INSTALL_DATADIR "/skin");
+    return QString::fromStdString(SkinFolder().string());
 }
 
 } // namespace vantorix::ui
