@@ -10,7 +10,11 @@ AppOptions ParseAppOptions(const QStringList& arguments)
     options.simulate = QProcessEnvironment::systemEnvironment().value(QStringLiteral("VANTORIX_SIMULATE"));
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
-        if (arg == QLatin1String("--simulate"))
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            options.action = AppAction::PrintHelp;
+        else if (arg == QLatin1String("--version"))
+            options.action = AppAction::PrintVersion;
+        else if (arg == QLatin1String("--simulate"))
             options.simulate = QStringLiteral("all");
         else if (arg.startsWith(QLatin1String("--simulate=")))
             options.simulate = arg.mid(11);
@@ -19,9 +23,34 @@ AppOptions ParseAppOptions(const QStringList& arguments)
         else if (arg == QLatin1String("--report-startup"))
             options.reportStartup = true;
         else if (arg == QLatin1String("--instance") && i + 1 < arguments.size())
-            options.instanceName = arguments[++i];
+            options.instanceFolder = arguments[++i];
     }
     return options;
+}
+
+QString AppUsage()
+{
+    return QStringLiteral(
+        "Usage: vantorix [options]\n"
+        "Configures the keyboards, mice, mouse pads and headsets of the family.\n"
+        "The program starts in the notification area when the desktop has one;\n"
+        "a second start brings the running window to the front.\n"
+        "\n"
+        "Options:\n"
+        "  --simulate[=PRODUCTS]  use simulated devices (all, none or a comma list)\n"
+        "  --screenshot FILE      save a picture of the window to FILE, then end\n"
+        "  --report-startup       print the time until the window is shown, then end\n"
+        "  --instance FOLDER      keep the single-instance lock and socket in FOLDER\n"
+        "  --version              print the version and end\n"
+        "  -h, --help             print this text and end\n"
+        "\n"
+        "Environment: VANTORIX_SIMULATE=PRODUCTS as --simulate; VANTORIX_DEBUG=1\n"
+        "prints debug lines; VANTORIX_DEBUG_FILE=PATH appends them to a file.\n");
+}
+
+QString AppVersionLine()
+{
+    return QStringLiteral("vantorix " VANTORIX_VERSION "\n");
 }
 
 } // namespace vantorix::app

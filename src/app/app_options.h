@@ -1,20 +1,26 @@
 #pragma once
 
-#include <optional>
-
 #include <QString>
 #include <QStringList>
 
 namespace vantorix::app {
 
+// What the command line asks for: the window, or a text printed instead.
+enum class AppAction { Run, PrintHelp, PrintVersion };
+
 struct AppOptions {
+    AppAction action = AppAction::Run;
     QString simulate;          // product list of the simulated devices; empty: real devices
     QString screenshotPath;    // save a picture of the window, then end
     bool reportStartup = false; // print the time to the shown window, then end
-    QString instanceName;      // the single-instance socket (tests keep theirs apart)
+    QString instanceFolder;    // where the single-instance lock and socket live (tests keep theirs apart)
 };
 
 // Options from the command line and the environment (VANTORIX_SIMULATE).
 AppOptions ParseAppOptions(const QStringList& arguments);
+
+// The texts of --help and --version, each ending in a new line.
+QString AppUsage();
+QString AppVersionLine();
 
 } // namespace vantorix::app

@@ -7,14 +7,14 @@
 #include <QTimer>
 
 #include "app/app_options.h"
+#include "app/file_problem_reporter.h"
 #include "app/main_wnd.h"
 #include "app/power_events.h"
 #include "app/private_fonts.h"
 #include "app/screenshot.h"
 #include "app/single_instance.h"
-#include "devicelink/hidraw_backend.h"
 #include "platform/debug_line.h"
-#include "simulator/simulated_backend.h"
+#include "simulator/backend_choice.h"
 #include "ui/controls/register_controls.h"
 #include "ui/kit/skin.h"
 
@@ -24,15 +24,26 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // Read before any window system is asked for: --help and --version work
+    // on a terminal without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const app::AppOptions options = app::ParseAppOptions(arguments);
+    if (options.action != app::AppAction::Run) {
+        const QString text = options.action == app::AppAction::PrintHelp ? app::AppUsage() : app::AppVersionLine();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
     QApplication::setQuitOnLastWindowClosed(false);
-    const app::AppOptions options = app::ParseAppOptions(QApplication::arguments());
 
     app::LoadPrivateFonts();
 
-    app::SingleInstance instance(options.instanceName.isEmpty() ? app::SingleInstance::defaultName()
-                                                                : options.instanceName);
+    app::SingleInstance instance(options.instanceFolder.isEmpty() ? app::SingleInstance::defaultFolder()
+                                                                  : options.instanceFolder);
     if (!options.reportStartup && options.screenshotPath.isEmpty() && !instance.claim())
         return 0;
 
@@ -43,23 +54,22 @@ int main(int argc, char** argv)
     const bool chinese = QLocale::system().language() == QLocale::Chinese;
     skin.texts().load(chinese ? QStringLiteral("lan_cn.xml") : QStringLiteral("lan_en.xml"));
     application.setStyleSheet(skin.styleSheet());
+    app::FileProblemReporter fileProblems;
 
-    std::unique_ptr<HidBackend> backend;
-    if (!options.simulate.isEmpty()) {
-        std::string error;
-        backend = sim::SimulatedBackend::create(options.simulate.toStdString(), &error);
-        if (!backend) {
-            std::fprintf(stderr, "vantorix: %s\n", error.c_str());
-            return 2;
-        }
-    } else {
-        backend = std::make_unique<HidrawBackend>();
+    const std::string simulated = options.simulate.toStdString();
+    std::string error;
+    const std::unique_ptr<HidBackend> backend =
+        ChooseHidBackend(simulated.empty() ? std::nullopt : std::optional<std::string_view>(simulated), &error);
+    if (!backend) {
+        std::fprintf(stderr, "vantorix: %s\n", error.c_str());
+        return 2;
     }
 
     app::MainWndOptions windowOptions;
     windowOptions.simulated = !options.simulate.isEmpty();
     windowOptions.startHidden = options.screenshotPath.isEmpty() && !options.reportStartup;
     app::CMainWnd window(skin, *backend, windowOptions);
+    fileProblems.setOwner(&window);
     QObject::connect(&instance, &app::SingleInstance::activationRequested, &window, &app::CMainWnd::activate);
     app::PowerEvents power([&window](bool awake) { window.setAwake(awake); });
 

@@ -208,8 +208,8 @@ void CMainWnd::buildRoutes()
     });
 
     // Caption and window.
-    r.on(kClick, QStringLiteral("closebtn"), [this](const Notification&) { hideToTray(); });
-    r.on(kClick, QStringLiteral("nodevice_ok_btn"), [this](const Notification&) { hide(); });
+    r.on(kClick, QStringLiteral("closebtn"), [this](const Notification&) { closeButton(); });
+    r.on(kClick, QStringLiteral("nodevice_ok_btn"), [this](const Notification&) { hideToTray(); });
     r.on(kClick, QStringLiteral("control_light_status"),
          [this](const Notification&) { setControlLight(!m_controlLight, true); });
     r.on(kClick, QStringLiteral("minbtn"), [this](const Notification&) { showMinimized(); });

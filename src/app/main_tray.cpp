@@ -12,6 +12,7 @@
 #include "ui/kit/modal.h"
 #include "ui/kit/skin.h"
 #include "ui/kit/skin_image.h"
+#include "ui/kit/text_resources.h"
 #include "ui/kit/window_timers.h"
 
 namespace vantorix::app {
@@ -20,7 +21,7 @@ namespace {
 using ui::Notification;
 
 constexpr std::chrono::milliseconds kDpiDelay{100};
-constexpr std::chrono::milliseconds kTrayMenuDelay{10};
+constexpr char kTrayToolTip[] = "Vantorix";
 
 } // namespace
 
@@ -28,23 +29,34 @@ constexpr std::chrono::milliseconds kTrayMenuDelay{10};
 
 void CMainWnd::windowInit()
 {
+    // A window hidden into a notification area that does not exist could
+    // never be reached again, so it stays up when there is none. Decided
+    // before the devices start: their first arrivals must not bring it up.
+    m_keptInTray = m_options.startHidden && trayAvailable();
     if (m_devices->items().empty()) {
         m_devices->Start();
         m_announcer->announce(true);
     }
     m_timers->set(kTimerApplyDpi, kDpiDelay, TimerRepeat::Once);
-    // A window hidden into a notification area that does not exist could
-    // never be reached again, so it stays up when there is none.
-    if (m_options.startHidden && trayAvailable())
-        QTimer::singleShot(0, this, [this] { hideToTray(); });
+    watchScreens();
+    if (m_keptInTray)
+        QTimer::singleShot(0, this, [this] {
+            if (m_keptInTray)
+                hideToTray();
+        });
 }
 
 void CMainWnd::buildTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (m_tray)
         return;
+    if (!notificationAreaPresent()) {
+        // Desktops often start their panel after the programs of the session.
+        m_timers->set(kTimerTrayWatch, m_options.trayWatchInterval, TimerRepeat::Every);
+        return;
+    }
     m_tray = new QSystemTrayIcon(QIcon(ui::SkinPixmap(QStringLiteral("images/tray.svg"))), this);
-    m_tray->setToolTip(QStringLiteral("Vantorix"));
+    m_tray->setToolTip(QString::fromLatin1(kTrayToolTip));
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("tray_menu"));
     // The menu's items are the buttons of the menu layout, in their order.
@@ -53,17 +65,39 @@ void CMainWnd::buildTray()
             const QString name = button->objectName();
             QAction* action = m_trayMenu->addAction(button->icon(), button->text());
             action->setObjectName(name);
+            action->setProperty(ui::TextResources::kKeyProperty, button->property(ui::TextResources::kKeyProperty));
             connect(action, &QAction::triggered, this, [this, name] { runMenuItem(name); });
         }
         delete layout;
     }
+    connect(&m_skin.texts(), &ui::TextResources::languageChanged, m_trayMenu, [this] { translateTrayMenu(); });
+    // The host shows the menu itself: hosts that speak the status-notifier
+    // protocol report no cursor position to pop a menu at.
+    m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
+        if (reason == QSystemTrayIcon::Trigger && m_awake)
             toggleFromTray();
-        else if (reason == QSystemTrayIcon::Context)
-            m_timers->set(kTimerTrayMenu, kTrayMenuDelay, TimerRepeat::Once);
     });
     m_tray->show();
+}
+
+QSystemTrayIcon* CMainWnd::trayIcon() const
+{
+    return m_tray;
+}
+
+QMenu* CMainWnd::trayMenu() const
+{
+    return m_trayMenu;
+}
+
+void CMainWnd::translateTrayMenu()
+{
+    for (QAction* action : m_trayMenu->actions()) {
+        const QString key = action->property(ui::TextResources::kKeyProperty).toString();
+        if (!key.isEmpty())
+            action->setText(m_skin.texts().text(key));
+    }
 }
 
 void CMainWnd::runMenuItem(const QString& name)
@@ -110,8 +144,17 @@ void CMainWnd::hideToTray()
     setDevicesWindowHidden(true);
 }
 
+void CMainWnd::closeButton()
+{
+    if (trayAvailable())
+        hideToTray();
+    else
+        quitProgram();
+}
+
 void CMainWnd::showFromTray()
 {
+    m_keptInTray = false;
     ApplyWindowDpi();
     showNormal();
     raise();
@@ -119,8 +162,20 @@ void CMainWnd::showFromTray()
     setDevicesWindowHidden(false);
 }
 
+void CMainWnd::onDeviceActivation()
+{
+    // Nor does a device seen while the machine goes to sleep.
+    if (!m_awake || (m_keptInTray && trayAvailable())) {
+        if (QWidget* hint = ui::findControl(m_root, QStringLiteral("No_device_Link")))
+            hint->setVisible(m_devices->noDeviceHintVisible());
+        return;
+    }
+    activate();
+}
+
 void CMainWnd::activate()
 {
+    m_keptInTray = false;
     if (QWidget* hint = ui::findControl(m_root, QStringLiteral("No_device_Link")))
         hint->setVisible(m_devices->noDeviceHintVisible());
     setDevicesWindowHidden(false);

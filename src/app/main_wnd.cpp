@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/lighting_announcer.h"
 #include "platform/debug_line.h"
@@ -16,6 +18,7 @@
 #include "ui/kit/caption_drag.h"
 #include "ui/kit/dpi_scaler.h"
 #include "ui/kit/find_control.h"
+#include "ui/kit/maximise_buttons.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/notification_router.h"
 #include "ui/kit/qt_dispatcher.h"
@@ -36,10 +39,10 @@ constexpr int kLargeScreenDpi = 144;
 constexpr int kLargeScreenWidth = 1500;
 constexpr int kLargeScreenHeight = 960;
 
-// The control-light texts the window shows (the user's language does not
-// change them; another program may read them back).
-const char* const kControllingText = "控制灯光";
-const char* const kNotControllingText = "不控制灯光";
+// The language keys of the control-light item: whether this program drives
+// the device lighting or has given it to another program.
+const char* const kControllingTextKey = "control_light_on_text";
+const char* const kNotControllingTextKey = "control_light_off_text";
 
 } // namespace
 
@@ -72,7 +75,8 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     m_root->setObjectName(QStringLiteral("root"));
     layout->addWidget(m_root);
     if (QWidget* caption = ui::findControl(m_root, QStringLiteral("caption")))
-        ui::CaptionDrag::enable(caption);
+        ui::CaptionDrag::enable(caption, ui::CaptionDoubleClick::ToggleMaximised);
+    ui::MaximiseButtons::follow(this);
     // The user must never take simulated devices for real ones.
     for (const char* name : {"simulation_note", "simulation_badge"})
         if (QWidget* note = ui::findControl(m_root, QLatin1String(name)))
@@ -84,16 +88,20 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     m_devices = std::make_unique<DeviceManager>(backend, *m_dispatcher, *m_timerService, managerOptions);
     m_deviceList = new ui::DeviceListView(skin, *m_devices, m_root);
     m_devices->setListObserver(m_deviceList);
-    connect(m_deviceList, &ui::DeviceListView::activation, this, &CMainWnd::activate);
+    connect(m_deviceList, &ui::DeviceListView::activation, this, &CMainWnd::onDeviceActivation);
     connect(m_deviceList, &ui::DeviceListView::currentDeviceGone, this, [this] { closeChildWindows(); });
 
+    // Another program taking or giving back the lighting is heard even while
+    // the machine goes to sleep: it comes before the asleep check.
     m_announcer = std::make_unique<LightingAnnouncer>([this](int wParam, int lParam) {
-        if (wParam == 1 && m_awake)
+        if (wParam == 1)
             setControlLight(lParam != 0, false);
     });
 
     buildRoutes();
     m_router = new ui::NotificationRouter(this, [this](const Notification& n) { onNotification(n); });
+    // The layout's root first: the window's own notifications name it as sender.
+    m_router->attach(m_root);
     m_router->attach(this);
     buildTray();
     updateControlLightText();
@@ -109,9 +117,14 @@ CMainWnd::~CMainWnd()
     shutdown();
 }
 
+bool CMainWnd::notificationAreaPresent() const
+{
+    return m_options.notificationArea ? m_options.notificationArea() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool CMainWnd::trayAvailable() const
 {
-    return m_tray && QSystemTrayIcon::isSystemTrayAvailable();
+    return m_tray && notificationAreaPresent();
 }
 
 void CMainWnd::onNotification(const Notification& notification)
@@ -141,8 +154,9 @@ void CMainWnd::editor(EditorArea area, const Notification& notification, int num
 
 void CMainWnd::closeEvent(QCloseEvent* event)
 {
-    // The window manager's close button hides the window like ours does;
-    // only the menu's "exit" ends the program.
+    // The window manager's close button does what ours does: hide into the
+    // notification area, or end the program when there is none to come back
+    // from (and no menu to end it with).
     if (!m_shutDown && trayAvailable()) {
         event->ignore();
         hideToTray();
@@ -173,8 +187,9 @@ void CMainWnd::quitProgram()
 
 void CMainWnd::shutdown()
 {
-    if (!m_devices)
+    if (!m_devices || m_devicesStopped)
         return;
+    m_devicesStopped = true;
     debugLine("退出测试");
     m_timers->killAll();
     m_devices->setListObserver(nullptr);
@@ -186,15 +201,18 @@ void CMainWnd::shutdown()
 
 void CMainWnd::onTimer(int id)
 {
+    // Timers that fire while the machine goes to sleep are dropped.
+    if (!m_awake)
+        return;
     switch (id) {
     case kTimerApplyDpi:
         ApplyWindowDpi();
         update();
         break;
-    case kTimerTrayMenu:
-        if (m_trayMenu) {
-            m_trayMenu->close();
-            m_trayMenu->popup(QCursor::pos());
+    case kTimerTrayWatch:
+        if (notificationAreaPresent()) {
+            m_timers->kill(kTimerTrayWatch);
+            buildTray();
         }
         break;
     case kTimerProfileSwitch:
@@ -208,6 +226,11 @@ void CMainWnd::onTimer(int id)
 
 void CMainWnd::ApplyWindowDpi()
 {
+    // Resizing the window raises "windowsize", which may ask for this again:
+    // the run under way already does it.
+    if (m_applyingDpi)
+        return;
+    const QScopedValueRollback applying(m_applyingDpi, true);
     const bool wasShown = isVisible() && !isMinimized();
     QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     // Qt already scales for the monitor; the rule picks the window's own scale
@@ -219,9 +242,34 @@ void CMainWnd::ApplyWindowDpi()
         m_scaler = std::make_unique<ui::DpiScaler>(this);
     }
     m_scaler->apply(m_windowDpi);
-    ui::CentreOn(this, nullptr);
+    if (!isMaximized())
+        ui::CentreOn(this, nullptr);
     if (!wasShown && isVisible() && trayAvailable())
         hide();
+}
+
+void CMainWnd::displayChanged()
+{
+    debugLine("显示器分辨率发生变化");
+    m_displayChanged = true;
+    ApplyWindowDpi();
+}
+
+void CMainWnd::watchScreens()
+{
+    // The scale rule follows the room of the window's own screen: a move to
+    // another monitor or a new resolution runs it again.
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, [this] { displayChanged(); });
+    auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, [this, screen] {
+            if (screen == this->screen())
+                displayChanged();
+        });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
 }
 
 void CMainWnd::setControlLight(bool on, bool announce)
@@ -238,7 +286,8 @@ void CMainWnd::setControlLight(bool on, bool announce)
 void CMainWnd::updateControlLightText()
 {
     if (auto* status = ui::findControl<QAbstractButton>(m_root, QStringLiteral("control_light_status")))
-        status->setText(QString::fromUtf8(m_controlLight ? kControllingText : kNotControllingText));
+        m_skin.texts().setText(status, QLatin1String(m_controlLight ? kControllingTextKey : kNotControllingTextKey),
+                               ui::TextIs::Key);
 }
 
 void CMainWnd::setAwake(bool awake)

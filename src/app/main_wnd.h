@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -34,8 +35,13 @@ class LightingAnnouncer;
 
 struct MainWndOptions {
     bool simulated = false;        // the devices are the simulated set
-    bool startHidden = true;       // go to the notification area at start
+    bool startHidden = true;       // go to the notification area at start (when there is one)
     std::chrono::milliseconds discoveryInterval{100};
+    // Whether the desktop has a notification area; empty: ask Qt. Tests set
+    // their own, as the offscreen desktop has none.
+    std::function<bool()> notificationArea;
+    // How often to look for a notification area that was missing at start.
+    std::chrono::milliseconds trayWatchInterval{2000};
 };
 
 // The main window and its switchboard: every control notification of the
@@ -50,9 +56,9 @@ public:
 
     // Window timers.
     static constexpr int kTimerApplyDpi = 1011;
-    static constexpr int kTimerTrayMenu = 1032;
     static constexpr int kTimerProfileSwitch = 1055;
     static constexpr int kTimerGameEvent = 1066;
+    static constexpr int kTimerTrayWatch = 1090; // looks for a notification area that came later
 
     CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options);
     ~CMainWnd() override;
@@ -67,9 +73,13 @@ public:
     // The handler an editor installs for its area.
     void setEditorHandler(EditorArea area, EditorHandler handler);
 
-    // Brings the window back: another start of the program, a device that
-    // arrived, the first discovery pass.
+    // Brings the window back: another start of the program, the user.
     void activate();
+    // A device arrived or the first discovery pass is over: the hint follows,
+    // and the window comes to the front unless it started in the
+    // notification area and the user has not opened it since, or the
+    // machine is going to sleep.
+    void onDeviceActivation();
     // Shows or hides the window as a click on the tray icon does.
     void toggleFromTray();
 
@@ -81,10 +91,14 @@ public:
 
     int windowDpi() const { return m_windowDpi; }
     void ApplyWindowDpi();
+    // The window moved to another screen, or a screen changed its size.
+    void displayChanged();
     // The window DPI for a screen: 144 above 1500 x 960, else 96.
     static int WindowDpiForScreen(QSize screen);
 
     bool trayAvailable() const;
+    QSystemTrayIcon* trayIcon() const;
+    QMenu* trayMenu() const;
 
 Q_SIGNALS:
     // Before the window goes away: editors and child windows close.
@@ -96,7 +110,11 @@ protected:
 
 private:
     void buildRoutes();
+    bool notificationAreaPresent() const;
     void buildTray();
+    void translateTrayMenu();
+    void watchScreens();
+    void closeButton();
     void onNotification(const ui::Notification& notification);
     void onTimer(int id);
     void windowInit();
@@ -143,6 +161,9 @@ private:
     bool m_displayChanged = false;
     bool m_awake = true;
     bool m_shutDown = false;
+    bool m_devicesStopped = false;
+    bool m_applyingDpi = false;
+    bool m_keptInTray = false; // started hidden; the user has not opened it yet
     int m_windowDpi = 96;
 };
 

@@ -13,10 +13,19 @@
 
 namespace vantorix::testing {
 
+// The desktop the window meets: whether it has a notification area (the
+// offscreen desktop has none of its own) and whether the window should
+// start in it.
+struct Desktop {
+    bool notificationArea = false;
+    bool startHidden = false;
+};
+
 // The main window on the simulated devices, with the project's skin.
 class MainWndFixture : public ::testing::Test {
 protected:
-    explicit MainWndFixture(const char* products = "none") : sim(sim::SimulatedBackend::create(products))
+    explicit MainWndFixture(const char* products = "none", Desktop desktop = {})
+        : sim(sim::SimulatedBackend::create(products)), notificationArea(desktop.notificationArea)
     {
         qputenv("XDG_DATA_HOME", QByteArray(VANTORIX_BUILD_DIR "/tests/app-data"));
         skin = std::make_unique<ui::Skin>(QStringLiteral(VANTORIX_SKIN_DIR));
@@ -26,8 +35,10 @@ protected:
         qApp->setStyleSheet(skin->styleSheet());
         app::MainWndOptions options;
         options.simulated = true;
-        options.startHidden = false;
+        options.startHidden = desktop.startHidden;
         options.discoveryInterval = std::chrono::milliseconds(5);
+        options.notificationArea = [this] { return notificationArea; };
+        options.trayWatchInterval = std::chrono::milliseconds(5);
         window = std::make_unique<app::CMainWnd>(*skin, *sim, options);
         window->show();
     }
@@ -41,6 +52,7 @@ protected:
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
     std::unique_ptr<sim::SimulatedBackend> sim;
+    bool notificationArea;
     std::unique_ptr<ui::Skin> skin;
     std::unique_ptr<app::CMainWnd> window;
 };

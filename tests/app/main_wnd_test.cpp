@@ -1,11 +1,15 @@
 #include "main_wnd_fixture.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStackedWidget>
 
+#include "ui/controls/about_wnd.h"
 #include "ui/kit/find_control.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_option_ui.h"
@@ -96,10 +100,15 @@ TEST_F(MainWndTest, ControlLightToggleSwitchesItsText)
     EXPECT_TRUE(window->controlLight());
     window->route(Notification{"click", "control_light_status"});
     EXPECT_FALSE(window->controlLight());
-    EXPECT_EQ(status->text(), QStringLiteral("不控制灯光"));
+    EXPECT_EQ(status->text(), QStringLiteral("Not controlling the lighting"));
     window->route(Notification{"click", "control_light_status"});
     EXPECT_TRUE(window->controlLight());
+    EXPECT_EQ(status->text(), QStringLiteral("Controlling the lighting"));
+    // The text follows the user's language.
+    skin->texts().load(QStringLiteral("lan_cn.xml"));
     EXPECT_EQ(status->text(), QStringLiteral("控制灯光"));
+    window->route(Notification{"click", "control_light_status"});
+    EXPECT_EQ(status->text(), QStringLiteral("不控制灯光"));
 }
 
 TEST_F(MainWndTest, WindowDpiFollowsTheScreenSize)
@@ -193,11 +202,197 @@ TEST_F(MainWndPictureTest, RendersTheWindowWithFourDevices)
     }
 }
 
+TEST_F(MainWndTest, AboutWindowCaptionButtonsActOnTheAboutWindowOnly)
+{
+    ui::CAboutWnd about(*skin, QStringLiteral("V1.0.0.0"), window.get());
+    about.show();
+    ASSERT_TRUE(waitFor([&] { return about.isVisible(); }));
+    auto button = [&](const char* name) { return ui::findControl<QAbstractButton>(&about, QLatin1String(name)); };
+    ASSERT_NE(button("maxbtn"), nullptr);
+    ASSERT_NE(button("restorebtn"), nullptr);
+
+    button("maxbtn")->click();
+    EXPECT_TRUE(about.isMaximized());
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_TRUE(button("restorebtn")->isVisible());
+    button("restorebtn")->click();
+    EXPECT_FALSE(about.isMaximized());
+
+    button("closebtn")->click();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_TRUE(window->isVisible()) << "the about window's close leaves the main window alone";
+}
+
+TEST_F(MainWndTest, MaximiseAndRestoreByButtonsAndByDoubleClickOnTheCaption)
+{
+    auto* maxButton = ui::findControl<QAbstractButton>(window.get(), QStringLiteral("maxbtn"));
+    auto* restoreButton = ui::findControl<QAbstractButton>(window.get(), QStringLiteral("restorebtn"));
+    auto* caption = ui::findControl(window.get(), QStringLiteral("caption"));
+    ASSERT_TRUE(maxButton && restoreButton && caption);
+    EXPECT_TRUE(maxButton->isVisible());
+    EXPECT_FALSE(restoreButton->isVisible());
+
+    maxButton->click();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_FALSE(maxButton->isVisible());
+    EXPECT_TRUE(restoreButton->isVisible());
+    restoreButton->click();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_TRUE(maxButton->isVisible());
+
+    QTest::mouseDClick(caption, Qt::LeftButton, {}, QPoint(caption->width() / 2, caption->height() / 2));
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(restoreButton->isVisible());
+    QTest::mouseDClick(caption, Qt::LeftButton, {}, QPoint(caption->width() / 2, caption->height() / 2));
+    EXPECT_FALSE(window->isMaximized());
+}
+
+TEST_F(MainWndTest, ProfileBarButtonsAreInEveryPageAndDoWhatTheirRoutesDo)
+{
+    ui::DeviceListView& list = window->deviceList();
+    ASSERT_TRUE(waitFor([&] { return window->deviceManager().items().size() == 3; }));
+    sim->plug("kb-b");
+    sim->plug("ms");
+    ASSERT_TRUE(waitFor([&] { return list.option(kMouseItem)->isVisible() && list.option(kSecondKeyboardItem)->isVisible(); }));
+    list.option(kMouseItem)->selectButton()->click();
+    const auto& items = window->deviceManager().items();
+
+    for (const char* name : {"device_select_prev", "device_select_next", "default_btn"})
+        for (int item : {kMouseItem, kSecondKeyboardItem}) {
+            auto* button = ui::findControl<QAbstractButton>(list.page(item), QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+            EXPECT_FALSE(button->icon().isNull()) << name;
+        }
+
+    auto click = [&](const char* name) {
+        const int item = window->deviceManager().itemOf(window->deviceManager().CurrentDevice());
+        ui::findControl<QAbstractButton>(list.page(item), QLatin1String(name))->click();
+    };
+    click("device_select_next");
+    EXPECT_EQ(window->deviceManager().CurrentDevice(), items[kSecondKeyboardItem].device);
+    click("device_select_next");
+    EXPECT_EQ(window->deviceManager().CurrentDevice(), items[kMouseItem].device) << "the list wraps";
+    click("device_select_prev");
+    EXPECT_EQ(window->deviceManager().CurrentDevice(), items[kSecondKeyboardItem].device);
+}
+
 TEST_F(MainWndTest, WithoutANotificationAreaTheWindowStaysReachable)
 {
     // The offscreen desktop has no notification area.
     ASSERT_FALSE(window->trayAvailable());
+    EXPECT_EQ(window->trayIcon(), nullptr);
+    window->route(Notification{"click", "nodevice_ok_btn"});
+    EXPECT_TRUE(window->isVisible()) << "hidden, it could never be brought back";
+    EXPECT_TRUE(window->isMinimized());
+}
+
+// Without a notification area there is no menu to end the program with, so
+// both close buttons end it; with one, both hide the window into it.
+TEST_F(MainWndTest, WithoutANotificationAreaBothCloseButtonsEndTheProgram)
+{
     window->route(Notification{"click", "closebtn"});
-    QTest::qWait(20);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWndTest, WithoutANotificationAreaTheWindowManagersCloseEndsTheProgram)
+{
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
+class MainWndTrayTest : public MainWndFixture {
+protected:
+    MainWndTrayTest() : MainWndFixture("kb-b", Desktop{true, true}) {}
+};
+
+TEST_F(MainWndTrayTest, StartsHiddenInTheNotificationAreaAndDeviceArrivalsKeepItThere)
+{
+    ASSERT_TRUE(window->trayAvailable());
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    ui::DeviceListView& list = window->deviceList();
+    ASSERT_TRUE(waitFor([&] { return list.option(kSecondKeyboardItem) && list.option(kSecondKeyboardItem)->isVisibleTo(window.get()); }));
+    sim->plug("ms");
+    ASSERT_TRUE(waitFor([&] { return list.option(kMouseItem) && list.option(kMouseItem)->isVisibleTo(window.get()); }));
+    EXPECT_FALSE(window->isVisible()) << "the program lives in the notification area until the user opens it";
+
+    window->toggleFromTray();
+    EXPECT_TRUE(window->isVisible());
+    window->toggleFromTray();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWndTrayTest, BothCloseButtonsHideIntoTheNotificationArea)
+{
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    window->toggleFromTray();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->close()) << "the window manager's close only hides";
+    EXPECT_FALSE(window->isVisible());
+    window->toggleFromTray();
+    window->route(Notification{"click", "closebtn"});
+    EXPECT_FALSE(window->isVisible());
+    window->toggleFromTray();
+    window->route(Notification{"click", "nodevice_ok_btn"});
+    EXPECT_FALSE(window->isVisible());
+    window->toggleFromTray();
+    EXPECT_TRUE(window->isVisible()) << "still there to come back to";
+}
+
+TEST_F(MainWndTrayTest, TrayMenuIsTheIconsContextMenuAndFollowsTheLanguage)
+{
+    ASSERT_NE(window->trayIcon(), nullptr);
+    ASSERT_NE(window->trayMenu(), nullptr);
+    EXPECT_EQ(window->trayIcon()->contextMenu(), window->trayMenu());
+    auto textOf = [&](const char* name) {
+        for (QAction* action : window->trayMenu()->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action->text();
+        return QString();
+    };
+    EXPECT_EQ(textOf("exit"), QStringLiteral("Exit"));
+    skin->texts().load(QStringLiteral("lan_cn.xml"));
+    EXPECT_EQ(textOf("exit"), QStringLiteral("退出"));
+    EXPECT_EQ(textOf("about_menu"), QStringLiteral("关于 Vantorix"));
+    skin->texts().load(QStringLiteral("lan_en.xml"));
+    EXPECT_EQ(textOf("about_menu"), QStringLiteral("About Vantorix"));
+}
+
+class MainWndLateTrayTest : public MainWndFixture {
+protected:
+    MainWndLateTrayTest() : MainWndFixture("none", Desktop{false, true}) {}
+};
+
+TEST_F(MainWndLateTrayTest, TheIconComesWhenANotificationAreaAppearsAfterStartUp)
+{
+    EXPECT_TRUE(window->isVisible()) << "no notification area yet: the window stays up";
+    EXPECT_EQ(window->trayIcon(), nullptr);
+    notificationArea = true;
+    ASSERT_TRUE(waitFor([&] { return window->trayIcon() != nullptr; }));
+    EXPECT_TRUE(window->trayAvailable());
+    EXPECT_EQ(window->trayIcon()->contextMenu(), window->trayMenu());
+    EXPECT_TRUE(window->isVisible()) << "a window the user has in view is not taken away";
+}
+
+TEST_F(MainWndTrayTest, WhileAsleepTrayClicksAndArrivalsLeaveTheWindowAlone)
+{
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    window->toggleFromTray(); // opened once by the user: arrivals may bring it up again
+    window->toggleFromTray();
+    ASSERT_FALSE(window->isVisible());
+    ui::DeviceListView& list = window->deviceList();
+
+    window->setAwake(false);
+    emit window->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(sim->plug("ms"));
+    ASSERT_TRUE(waitFor([&] { return list.option(kMouseItem) && list.option(kMouseItem)->isVisibleTo(window.get()); }));
+    EXPECT_FALSE(window->isVisible());
+
+    window->setAwake(true);
+    ASSERT_TRUE(sim->plug("pad"));
+    EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "awake, an arrival brings the window up";
+    window->toggleFromTray();
+    emit window->trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(window->isVisible());
 }

@@ -1,8 +1,7 @@
 #include "about_wnd.h"
 
-#include <QEvent>
-
 #include "ui/kit/find_control.h"
+#include "ui/kit/maximise_buttons.h"
 #include "ui/kit/notification.h"
 #include "ui/kit/skin.h"
 
@@ -13,9 +12,7 @@ CAboutWnd::CAboutWnd(const Skin& skin, const QString& version, QWidget* owner)
 {
     m_versionLabel = findControl<QLabel>(this, QStringLiteral("software_ver_label"));
     m_textTest = findControl<QLabel>(this, QStringLiteral("text_test"));
-    m_maxButton = findControl<QAbstractButton>(this, QStringLiteral("maxbtn"));
-    m_restoreButton = findControl<QAbstractButton>(this, QStringLiteral("restorebtn"));
-    showMaximisedButtons();
+    MaximiseButtons::follow(this);
 
     const QString click = QLatin1String(notify::kClick);
     routes()
@@ -46,22 +43,6 @@ void CAboutWnd::SetVersionText(const QString& version)
 QString CAboutWnd::versionLine() const
 {
     return m_versionLabel ? m_versionLabel->text() : QString();
-}
-
-void CAboutWnd::showMaximisedButtons()
-{
-    const bool maximised = isMaximized();
-    if (m_maxButton)
-        m_maxButton->setVisible(!maximised);
-    if (m_restoreButton)
-        m_restoreButton->setVisible(maximised);
-}
-
-void CAboutWnd::changeEvent(QEvent* event)
-{
-    SkinDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        showMaximisedButtons();
 }
 
 } // namespace vantorix::ui

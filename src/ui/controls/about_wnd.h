@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -29,17 +28,10 @@ public:
 
     void setDpi(int dpi) { SkinDialog::setDpi(dpi, kDpiErrorLine); }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void showMaximisedButtons();
-
     QString m_version;
     QPointer<QLabel> m_versionLabel;
     QPointer<QLabel> m_textTest;
-    QPointer<QAbstractButton> m_maxButton;
-    QPointer<QAbstractButton> m_restoreButton;
 };
 
 } // namespace vantorix::ui

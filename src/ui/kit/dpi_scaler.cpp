@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QChildEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLayout>
@@ -96,6 +97,15 @@ QString ScaleStyleSheet(const QString& sheet, double factor)
 
 DpiScaler::DpiScaler(QWidget* window) : m_window(window) {}
 
+DpiScaler::~DpiScaler()
+{
+    // The window may go first (its children with it), or stay: a filter left
+    // on it would point at a freed scaler.
+    for (const WidgetBase& base : m_widgets)
+        if (base.widget)
+            base.widget->removeEventFilter(this);
+}
+
 double DpiScaler::scaleOf(const QWidget* widget)
 {
     if (!widget)
@@ -106,8 +116,10 @@ double DpiScaler::scaleOf(const QWidget* widget)
 
 void DpiScaler::recordLayout(QLayout* layout)
 {
-    if (!layout)
+    if (!layout || m_known.contains(layout))
         return;
+    m_known.insert(layout);
+    connect(layout, &QObject::destroyed, this, [this](QObject* gone) { m_known.remove(gone); });
     m_layouts.push_back({layout, layout->contentsMargins(), horizontalSpacingOf(layout), verticalSpacingOf(layout)});
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
@@ -118,18 +130,91 @@ void DpiScaler::recordLayout(QLayout* layout)
     }
 }
 
+DpiScaler::Marks DpiScaler::adopt(QWidget* top)
+{
+    const Marks marks{m_widgets.size(), m_layouts.size(), m_spacers.size()};
+    if (!top || !m_window || top->window() != m_window)
+        return marks;
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets) {
+        if (m_known.contains(widget) || widget->window() != m_window)
+            continue;
+        m_known.insert(widget);
+        connect(widget, &QObject::destroyed, this, [this](QObject* gone) { m_known.remove(gone); });
+        widget->installEventFilter(this);
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        m_widgets.push_back({widget, widget->minimumSize(), widget->maximumSize(),
+                             button ? button->iconSize() : QSize()});
+        recordLayout(widget->layout());
+    }
+    return marks;
+}
+
+void DpiScaler::adoptLater(QWidget* top)
+{
+    // A widget is announced while it is being built: take it once its
+    // constructor has filled it.
+    QPointer<QWidget> guarded(top);
+    QMetaObject::invokeMethod(this, [this, guarded] {
+        if (guarded && m_recorded)
+            scaleFrom(adopt(guarded), m_dpi / double(kBaseDpi));
+    }, Qt::QueuedConnection);
+}
+
 void DpiScaler::record()
 {
     m_recorded = true;
     m_baseSize = m_window->size();
     m_baseFont = m_window->font();
-    QList<QWidget*> widgets = m_window->findChildren<QWidget*>();
-    widgets.prepend(m_window);
-    for (QWidget* widget : widgets) {
-        auto* button = qobject_cast<QAbstractButton*>(widget);
-        m_widgets.push_back({widget, widget->minimumSize(), widget->maximumSize(),
-                             button ? button->iconSize() : QSize()});
-        recordLayout(widget->layout());
+    adopt(m_window);
+}
+
+bool DpiScaler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ChildAdded && event->type() != QEvent::ChildPolished)
+        return false;
+    if (m_recorded && m_known.contains(watched)) {
+        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+        if (!child || m_known.contains(child))
+            return false;
+        // Polished: about to be shown, so scale now, before it is laid out.
+        if (event->type() == QEvent::ChildPolished)
+            scaleFrom(adopt(child), m_dpi / double(kBaseDpi));
+        else
+            adoptLater(child);
+    }
+    return false;
+}
+
+void DpiScaler::scaleFrom(Marks from, double factor)
+{
+    for (std::size_t i = from.widgets; i < m_widgets.size(); ++i) {
+        const WidgetBase& base = m_widgets[i];
+        if (!base.widget)
+            continue;
+        base.widget->setMinimumSize(scaled(base.minimum, factor, QWIDGETSIZE_MAX));
+        base.widget->setMaximumSize(scaled(base.maximum, factor, QWIDGETSIZE_MAX));
+        if (base.iconSize.isValid())
+            static_cast<QAbstractButton*>(base.widget.data())->setIconSize(scaled(base.iconSize, factor, QWIDGETSIZE_MAX));
+    }
+    for (std::size_t i = from.layouts; i < m_layouts.size(); ++i) {
+        const LayoutBase& base = m_layouts[i];
+        if (!base.layout)
+            continue;
+        const QMargins& m = base.margins;
+        base.layout->setContentsMargins(scaled(m.left(), factor), scaled(m.top(), factor),
+                                        scaled(m.right(), factor), scaled(m.bottom(), factor));
+        setSpacing(base.layout, base.horizontalSpacing < 0 ? -1 : scaled(base.horizontalSpacing, factor),
+                   base.verticalSpacing < 0 ? -1 : scaled(base.verticalSpacing, factor));
+    }
+    for (std::size_t i = from.spacers; i < m_spacers.size(); ++i) {
+        const SpacerBase& base = m_spacers[i];
+        if (!base.owner)
+            continue;
+        base.spacer->changeSize(scaled(base.size.width(), factor), scaled(base.size.height(), factor),
+                                base.policy.horizontalPolicy(), base.policy.verticalPolicy());
+        base.owner->invalidate();
     }
 }
 
@@ -142,31 +227,7 @@ void DpiScaler::apply(int dpi)
     m_dpi = dpi;
     const double factor = dpi / double(kBaseDpi);
     m_window->setProperty(kDpiProperty, dpi);
-
-    for (const WidgetBase& base : m_widgets) {
-        if (!base.widget)
-            continue;
-        base.widget->setMinimumSize(scaled(base.minimum, factor, QWIDGETSIZE_MAX));
-        base.widget->setMaximumSize(scaled(base.maximum, factor, QWIDGETSIZE_MAX));
-        if (base.iconSize.isValid())
-            static_cast<QAbstractButton*>(base.widget.data())->setIconSize(scaled(base.iconSize, factor, QWIDGETSIZE_MAX));
-    }
-    for (const LayoutBase& base : m_layouts) {
-        if (!base.layout)
-            continue;
-        const QMargins& m = base.margins;
-        base.layout->setContentsMargins(scaled(m.left(), factor), scaled(m.top(), factor),
-                                        scaled(m.right(), factor), scaled(m.bottom(), factor));
-        setSpacing(base.layout, base.horizontalSpacing < 0 ? -1 : scaled(base.horizontalSpacing, factor),
-                   base.verticalSpacing < 0 ? -1 : scaled(base.verticalSpacing, factor));
-    }
-    for (const SpacerBase& base : m_spacers) {
-        if (!base.owner)
-            continue;
-        base.spacer->changeSize(scaled(base.size.width(), factor), scaled(base.size.height(), factor),
-                                base.policy.horizontalPolicy(), base.policy.verticalPolicy());
-        base.owner->invalidate();
-    }
+    scaleFrom({0, 0, 0}, factor);
 
     QFont font = m_baseFont;
     if (m_baseFont.pixelSize() > 0)
@@ -175,7 +236,9 @@ void DpiScaler::apply(int dpi)
         font.setPointSizeF(m_baseFont.pointSizeF() * factor);
     m_window->setFont(font);
     m_window->setStyleSheet(factor == 1.0 ? QString() : ScaleStyleSheet(qApp->styleSheet(), factor));
-    m_window->resize(scaled(m_baseSize, factor, QWIDGETSIZE_MAX));
+    // A maximised window keeps the room its screen gives it.
+    if (!m_window->isMaximized())
+        m_window->resize(scaled(m_baseSize, factor, QWIDGETSIZE_MAX));
 }
 
 } // namespace vantorix::ui

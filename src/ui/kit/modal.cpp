@@ -13,7 +13,11 @@ void CentreOn(QWidget* window, QWidget* owner)
     if (owner && owner->window()->isVisible()) {
         area = owner->window()->frameGeometry();
     } else {
-        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        // The window's own screen: on a desk of several monitors it stays
+        // on the one it was moved to.
+        QScreen* screen = owner ? owner->screen() : window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
         area = screen->availableGeometry();

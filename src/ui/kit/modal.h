@@ -9,8 +9,8 @@ class QWidget;
 
 namespace vantorix::ui {
 
-// Places the window in the middle of the owner's window, or of the screen
-// when there is no owner.
+// Places the window in the middle of the owner's window, or of its own
+// screen when there is no owner.
 void CentreOn(QWidget* window, QWidget* owner);
 
 // Runs the dialog modally, centred on its owner (its parent window), and

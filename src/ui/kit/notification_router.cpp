@@ -37,15 +37,23 @@ NotificationRouter::NotificationRouter(QWidget* window, Handler handler)
         window->installEventFilter(this);
 }
 
+bool NotificationRouter::isOwnWindowWidget(const QWidget* widget) const
+{
+    // A window of its own (a dialog owned by this one, a menu) has its own
+    // router; its caption buttons must not act on this window too.
+    return !m_window || widget->window() == m_window;
+}
+
 void NotificationRouter::attach(QWidget* root)
 {
-    if (!root)
+    if (!root || !isOwnWindowWidget(root))
         return;
     if (!m_root)
         m_root = root;
     attachOne(root);
     for (QWidget* child : root->findChildren<QWidget*>())
-        attachOne(child);
+        if (isOwnWindowWidget(child))
+            attachOne(child);
 }
 
 void NotificationRouter::raise(const QString& type, QObject* sender, qint64 wParam, qint64 lParam)

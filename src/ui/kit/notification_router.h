@@ -32,6 +32,8 @@ namespace vantorix::ui {
 // one of Qt's internal "qt_" names) raises nothing, except through the
 // notification signal of our own controls. Widgets added to an attached tree
 // later are picked up when they are first shown (polished), or by attach().
+// Widgets of another window (a child dialog, a menu) are left to that
+// window's own router.
 class NotificationRouter : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void onControlNotification(const QString& type, qint64 wParam, qint64 lParam);
 
 private:
+    bool isOwnWindowWidget(const QWidget* widget) const;
     void attachOne(QWidget* widget);
     void connectButton(QAbstractButton* button);
     void connectSlider(QAbstractSlider* slider);
