@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "cli/cli_commands.h"
+#include "profiles/file_problems.h"
 #include "simulator/backend_choice.h"
 #include "simulator/simulated_product.h"
 
@@ -79,6 +81,25 @@ std::string CliUsage()
     return usage;
 }
 
+namespace {
+
+// Runs a command; one whose file could not be saved has failed, whatever the
+// device answered, so scripts see it in the exit status.
+int runWatchingFiles(const CliCommand& command, const CliOptions& options, HidBackend* backend)
+{
+    std::atomic<bool> saveFailed{false};
+    setFileProblemSink([&saveFailed](const FileProblemReport& report) {
+        std::fprintf(stderr, "vantorix-cli: %s\n", describeFileProblem(report).c_str());
+        if (report.problem != FileProblem::SetAside)
+            saveFailed = true;
+    });
+    const int result = command.run(options, backend);
+    setFileProblemSink({});
+    return result == kExitOk && saveFailed ? kExitFailed : result;
+}
+
+} // namespace
+
 int RunCli(int argc, char** argv)
 {
     std::string error;
@@ -100,7 +121,7 @@ int RunCli(int argc, char** argv)
         return kExitUsage;
     }
     if (!(command->options & kTakesSimulate))
-        return command->run(*options, nullptr);
+        return runWatchingFiles(*command, *options, nullptr);
 
     const std::optional<std::string_view> simulated =
         options->simulatedProducts ? std::optional<std::string_view>(*options->simulatedProducts) : std::nullopt;
@@ -109,7 +130,7 @@ int RunCli(int argc, char** argv)
         std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
         return kExitUsage;
     }
-    return command->run(*options, backend.get());
+    return runWatchingFiles(*command, *options, backend.get());
 }
 
 } // namespace vantorix::cli

@@ -13,7 +13,9 @@ namespace {
 std::mutex g_sinkMutex;
 std::shared_ptr<const FileProblemSink> g_sink;
 
-std::string describe(const FileProblemReport& report)
+} // namespace
+
+std::string describeFileProblem(const FileProblemReport& report)
 {
     switch (report.problem) {
     case FileProblem::SetAside:
@@ -27,8 +29,6 @@ std::string describe(const FileProblemReport& report)
     return report.file.string();
 }
 
-} // namespace
-
 void setFileProblemSink(FileProblemSink sink)
 {
     auto installed = sink ? std::make_shared<const FileProblemSink>(std::move(sink)) : nullptr;
@@ -38,7 +38,7 @@ void setFileProblemSink(FileProblemSink sink)
 
 void reportFileProblem(const FileProblemReport& report)
 {
-    const std::string line = describe(report);
+    const std::string line = describeFileProblem(report);
     debugLine("file problem: " + line);
     std::shared_ptr<const FileProblemSink> sink;
     {

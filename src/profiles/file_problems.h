@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace vantorix {
 
@@ -33,6 +34,9 @@ using FileProblemSink = std::function<void(const FileProblemReport&)>;
 // A call that is already running when the sink changes still completes on
 // the sink it started with.
 void setFileProblemSink(FileProblemSink sink);
+
+// One line that tells the user what happened and what was kept.
+std::string describeFileProblem(const FileProblemReport& report);
 
 // Hands one problem to the installed sink and writes its debug line.
 void reportFileProblem(const FileProblemReport& report);
