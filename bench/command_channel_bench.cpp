@@ -31,11 +31,7 @@ struct Rig {
     explicit Rig(CommandTimings timings = {})
     {
         channel = std::make_unique<CommandChannel>(*backend, timings);
-        std::lock_guard io(channel->ioLock());
-        channel->wiredInterface().Open(*backend->commandPath("kb-b"), vantorix::HidAccess::ReadWrite,
-                                       vantorix::HidSharing::ReadWrite);
-        channel->setOpen(true);
-        channel->SelectInterface(vantorix::kSelectWired);
+        channel->Attach(*backend->commandPath("kb-b"), vantorix::kSelectWired);
     }
 };
 

@@ -9,8 +9,8 @@
 
 #include "ui/kit/find_control.h"
 #include "ui/kit/msg_wnd.h"
+#include "ui/pages/device_kind_view.h"
 #include "ui/pages/device_list_view.h"
-#include "ui/pages/device_page_view.h"
 
 namespace vantorix::app {
 namespace {
@@ -19,9 +19,6 @@ using ui::Notification;
 
 constexpr int kOrbexDpiMin = 200;
 constexpr int kOrbexDpiMax = 6500;
-constexpr int kKeyPage = 2;
-constexpr int kLightingPage = 1;
-constexpr int kScreenTab = 9;
 
 } // namespace
 
@@ -62,13 +59,13 @@ void CMainWnd::onOperationTab(int tab)
     CQuillonUSBDevice* device = m_devices->CurrentDevice();
     if (!device)
         return;
-    device->UpdateTip(tab);
-    if (ui::DevicePageView* page = m_deviceList->pageOf(device))
-        page->selectOperationTab(tab);
+    // The device tells its page, which shows the new function page.
+    const auto page = static_cast<FunctionPage>(tab);
+    device->UpdateTip(page);
     editor(EditorArea::Profiles, Notification{QString::fromLatin1(ui::notify::kSelectChanged),
                                               QStringLiteral("operation_tab")},
            tab);
-    if (tab == kScreenTab)
+    if (page == FunctionPage::Screen)
         editor(EditorArea::Screen, Notification{QString::fromLatin1(ui::notify::kSelectChanged),
                                                 QStringLiteral("screen_Op_tab")},
                tab);
@@ -79,10 +76,10 @@ void CMainWnd::onKeyClick(const Notification& notification, int key)
     CQuillonUSBDevice* device = m_devices->CurrentDevice();
     if (!device)
         return;
-    const int page = device->GetFunctionPage();
-    if (page == kKeyPage)
+    const FunctionPage page = device->GetFunctionPage();
+    if (page == FunctionPage::KeyAssignment)
         editor(EditorArea::KeyAssignment, notification, key);
-    else if (page == kLightingPage && device->kind() == DeviceKind::Keyboard)
+    else if (page == FunctionPage::Lighting && ui::DeviceKindViewFor(device->objectKind()).keysPickLeds)
         editor(EditorArea::Lighting, notification, key);
 }
 

@@ -91,13 +91,8 @@ void DeviceManager::attachCommandSlot(int slot)
     const bool viaReceiver = IsReceiverKind(s.kind);
     CommandChannel& channel = device->channel();
     if (!channel.isOpen()) {
-        std::lock_guard lock(channel.ioLock());
-        HidDevice& target = viaReceiver ? channel.receiverInterface() : channel.wiredInterface();
-        if (!target.Open(s.path, HidAccess::ReadWrite, HidSharing::ReadWrite))
+        if (!channel.Attach(s.path, AttachSelection(s.kind)))
             return; // left detached; the slot stays claimed until the interface goes
-        channel.setOpen(true);
-        if (isWiredLinkableKind(DeviceObjectKind(s.kind)))
-            channel.SelectInterface(viaReceiver ? kSelectReceiver : kSelectWired);
         device->setOnReceiver(viaReceiver);
         device->setIdentity(owner);
     }
@@ -143,10 +138,7 @@ void DeviceManager::OnInterfaceRemoved(int slot)
     // with it.
     if (otherPresent && device->onReceiver() != IsReceiverKind(s.kind))
         return;
-    CommandChannel& channel = device->channel();
-    channel.setOpen(false);
-    channel.wiredInterface().Close();
-    channel.receiverInterface().Close();
+    device->channel().Detach();
     const int item = itemOf(device);
     if (item >= 0) {
         cancelItemTimers(item);
@@ -171,33 +163,19 @@ void DeviceManager::SwitchConnection(int slot)
     CommandChannel& channel = device->channel();
     const bool wasOnReceiver = device->onReceiver();
     const std::string& path = wasOnReceiver ? s.path : other.path;
-    bool opened;
-    {
-        std::lock_guard lock(channel.ioLock());
-        channel.setOpen(false);
-        HidDevice& target = wasOnReceiver ? channel.wiredInterface() : channel.receiverInterface();
-        target.Close();
-        opened = target.Open(path, HidAccess::ReadWrite, HidSharing::ReadWrite);
-        if (!wasOnReceiver)
-            channel.wiredInterface().Close(); // the cable is gone
-
-    }
-    if (!opened)
+    if (!channel.Attach(path, wasOnReceiver ? kSelectWired : kSelectReceiver))
         return;
-    channel.setOpen(true);
     device->setOnReceiver(!wasOnReceiver);
     const int item = itemOf(device);
     if (item < 0)
         return;
     if (!wasOnReceiver) {
-        channel.SelectInterface(kSelectReceiver);
         if (device->wirelessCapable())
             tryWirelessLink(item, kLinkTries);
         else
             armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
         return;
     }
-    channel.SelectInterface(kSelectWired);
     armItemTimer(item, ItemTimer::DeviceReady, kAttachReadDelay);
     SetItemVisible(item, true);
     if (device->wirelessCapable())

@@ -6,25 +6,25 @@ namespace {
 constexpr const char* kIconFolder = "common/device_ico/";
 
 struct IconRow {
-    int kind;
+    DeviceKind kind;
     int variant; // -1: any
     const char* set;
 };
 
 constexpr IconRow kIcons[] = {
-    {1, -1, "kb_device"},
-    {2, -1, "ms_device"},
-    {3, 0, "hard_mp_device"},
-    {3, 1, "soft_mp_device"},
-    {4, -1, "hd_device"},
-    {7, -1, "hd_device"},
-    {5, -1, "hub_device"},
+    {DeviceKind::Keyboard, -1, "kb_device"},
+    {DeviceKind::Mouse, -1, "ms_device"},
+    {DeviceKind::MousePad, 0, "hard_mp_device"},
+    {DeviceKind::MousePad, 1, "soft_mp_device"},
+    {DeviceKind::HeadsetAlt, -1, "hd_device"},
+    {DeviceKind::Headset, -1, "hd_device"},
+    {DeviceKind::Hub, -1, "hub_device"},
 };
 constexpr const char* kUnknownSet = "unknow_device";
 
 } // namespace
 
-DeviceIcon DeviceIconFor(int kind, int variant)
+DeviceIcon DeviceIconFor(DeviceKind kind, int variant)
 {
     const char* set = kUnknownSet;
     for (const IconRow& row : kIcons) {

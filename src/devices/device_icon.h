@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "devicelink/device_catalogue.h"
+
 namespace vantorix {
 
 // The image set and name text of a device list item, chosen by kind and variant.
@@ -16,6 +18,6 @@ struct DeviceIcon {
     std::string synchroSelectedImage() const;
 };
 
-DeviceIcon DeviceIconFor(int kind, int variant);
+DeviceIcon DeviceIconFor(DeviceKind kind, int variant);
 
 } // namespace vantorix

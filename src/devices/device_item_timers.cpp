@@ -49,7 +49,7 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
         device.ReadPowerStatus();
         // Batteries drain and phones come and go on the pad; the others'
         // status is read once per attach.
-        if (device.wirelessCapable() || device.kind() == DeviceKind::MousePad)
+        if (device.wirelessCapable() || reportsPhone(device.kind()))
             armItemTimer(item, ItemTimer::PowerStatus, kPowerRepeatDelay);
         break;
     case ItemTimer::LinkWatch:
@@ -90,12 +90,20 @@ void DeviceManager::onPushFrameTimer(int item)
 {
     DeviceListItem& entry = m_items[item];
     CQuillonUSBDevice& device = *entry.device;
+    // The timer runs while the channel is open; the next attach starts it again.
     if (!device.channel().isOpen())
         return;
-    // Devices without live frames are not woken every few milliseconds; the
-    // frame timer starts again when the device is ready next.
-    if (!device.wantsLiveFrames())
+    // A device that streams no frames now (a keyboard animating its own
+    // effect) is looked at slowly, so a switch to a host-driven mode streams
+    // again without waiting for the next attach.
+    if (!device.wantsLiveFrames()) {
+        entry.frameDelay = kFrameIdleDelay;
+        armItemTimer(item, ItemTimer::PushFrame, kFrameIdleDelay);
+        // The page's preview follows the LEDs whether frames go out or not.
+        if (m_listObserver)
+            m_listObserver->ledFrameShown(item);
         return;
+    }
     const milliseconds cadence = device.onReceiver() ? kFrameDelayReceiver : kFrameDelayCable;
     const milliseconds now = m_timers.now();
     // An unchanged frame is not sent again until the keep-alive is due; the
@@ -143,7 +151,7 @@ void DeviceManager::powerStatusChanged(CQuillonUSBDevice& device, const PowerSta
     if (item < 0)
         return;
     DeviceListItem& entry = m_items[item];
-    entry.power = MakePowerDisplay(status, device.wirelessCapable(), device.kind() == DeviceKind::MousePad);
+    entry.power = MakePowerDisplay(status, device.wirelessCapable(), reportsPhone(device.kind()));
     entry.hasPowerStatus = true;
     if (m_listObserver)
         m_listObserver->powerStatusChanged(device, status);

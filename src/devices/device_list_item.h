@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "devicelink/device_catalogue.h"
 #include "devices/device_icon.h"
 #include "devices/power_display.h"
 #include "platform/timer_service.h"
@@ -24,7 +25,7 @@ enum class ItemTimer {
 // The device list's entry for one device object, with its power item.
 struct DeviceListItem {
     CQuillonUSBDevice* device = nullptr;
-    int kind = 0;
+    DeviceKind kind{};
     int variant = 0;
     bool shown = false;
     bool selected = false;       // its option button ("device_select")

@@ -1,10 +1,6 @@
 #include "device_manager.h"
 
 #include "devices/device_manager_detail.h"
-#include "devices/quillon_keyboard_device.h"
-#include "devices/quillon_mouse_device.h"
-#include "devices/quillon_mousepad_device.h"
-#include "devices/quillon_za6533_device.h"
 #include "devices/worker_stop_log.h"
 #include "platform/debug_line.h"
 
@@ -49,11 +45,8 @@ void DeviceManager::Stop()
     LogManagerWorkerStop(m_discovery.stop(kDiscoveryStopBound));
     for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
         cancelItemTimers(i);
-    for (auto& device : m_devices) {
-        device->StopLightingThread();
-        device->DetachEventInterface(Link::Cable);
-        device->DetachEventInterface(Link::Receiver);
-    }
+    for (auto& device : m_devices)
+        device->StopWorkers();
 }
 
 int DeviceManager::shownCount() const
@@ -157,7 +150,7 @@ void DeviceManager::SetSynchroChecked(int index, bool checked)
 void DeviceManager::SuppressStatusPolling(bool suppressed)
 {
     for (const auto& device : m_devices)
-        if (isWiredLinkableKind(device->kind()) || IsReceiverKind(device->kind()))
+        if (movesBetweenCableAndReceiver(device->kind()))
             device->setStatusPollSuppressed(suppressed);
 }
 
@@ -167,18 +160,6 @@ std::vector<CQuillonUSBDevice*> DeviceManager::devices() const
     for (const auto& device : m_devices)
         all.push_back(device.get());
     return all;
-}
-
-std::unique_ptr<CQuillonUSBDevice> DeviceManager::makeDevice(DeviceKind kind, const DeviceXmlRow& page)
-{
-    DeviceServices services{m_backend, m_dispatcher, m_options.timings};
-    switch (kind) {
-    case DeviceKind::Keyboard: return std::make_unique<CQuillonKeyboardDevice>(services);
-    case DeviceKind::Mouse: return std::make_unique<CQuillonMouseDevice>(services, page.mouseInitialValue);
-    case DeviceKind::MousePad: return std::make_unique<CQuillonMousePadDevice>(services);
-    case DeviceKind::Headset: return std::make_unique<CQuillonZA6533Device>(services);
-    default: return nullptr;
-    }
 }
 
 bool DeviceManager::CreateDevice(int matchRow, int variant)
@@ -195,15 +176,18 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
     const DeviceXmlRow* page = DeviceCatalogue::xmlRow(optionIndex);
     if (!option || !page)
         return false;
-    std::unique_ptr<CQuillonUSBDevice> device = makeDevice(kind, *page);
-    if (!device)
+    const DeviceKindEntry* kindEntry = FindDeviceKind(kind);
+    if (!kindEntry)
         return false;
+    DevicePtr device = kindEntry->create({m_backend, m_dispatcher, m_options.timings, *m_options.lightingClock}, *page);
 
     const int itemIndex = static_cast<int>(m_items.size());
     device->setObserver(this);
     device->setPageLayoutFile(std::string(page->pageLayoutFile));
-    device->setKeyCount(page->keyCount);
-    device->setLedCount(page->ledCount);
+    // A device without a page has no keys and no LEDs to show.
+    const bool hasPage = !page->pageLayoutFile.empty();
+    device->setKeyCount(hasPage ? page->keyCount : 0);
+    device->setLedCount(hasPage ? page->ledCount : 0);
     device->setWirelessCapable(page->wirelessCapable != 0);
     device->setOptionRow(optionIndex);
     device->setItemIndex(itemIndex);
@@ -215,9 +199,9 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
 
     DeviceListItem item;
     item.device = device.get();
-    item.kind = static_cast<int>(kind);
+    item.kind = kind;
     item.variant = variant;
-    item.icon = DeviceIconFor(item.kind, variant);
+    item.icon = DeviceIconFor(kind, variant);
     item.nameText = std::string(option->kindName);
     item.pageIndex = itemIndex;
     item.powerItemIndex = itemIndex;

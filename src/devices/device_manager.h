@@ -44,6 +44,7 @@ struct DeviceManagerOptions {
     CommandTimings timings{};
     std::chrono::milliseconds discoveryInterval{100};
     std::chrono::milliseconds linkTryPause{50};
+    LightingClock* lightingClock = &SteadyLightingClock::instance(); // the devices' lighting threads run on it
 };
 
 // Finds the supported devices as they come and go, binds each interface to
@@ -123,7 +124,6 @@ private:
     void detachEventSlot(int slot);
     void SwitchConnection(int slot);
     void tryWirelessLink(int item, int triesLeft);
-    std::unique_ptr<CQuillonUSBDevice> makeDevice(DeviceKind kind, const DeviceXmlRow& page);
 
     void armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay);
     void cancelItemTimer(int item, ItemTimer timer);
@@ -146,7 +146,7 @@ private:
     mutable std::mutex m_slotMutex; // the discovery thread writes present flags and paths
     std::array<DeviceIdentity, kSlotCount> m_slots{};
 
-    std::vector<std::unique_ptr<CQuillonUSBDevice>> m_devices; // creation order
+    std::vector<DevicePtr> m_devices; // creation order
     std::vector<DeviceListItem> m_items;                       // same order
     bool m_hintVisible = true;
     int m_devicePage = 0;

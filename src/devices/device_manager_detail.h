@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "devicelink/device_catalogue.h"
+#include "devices/device_kinds.h"
 
 namespace vantorix::device_manager_detail {
 
@@ -28,33 +29,29 @@ constexpr int kInitialMouseRow = 6;
 constexpr int kInitialKeyboardRow = 0;
 constexpr int kSecondKeyboardRow = 2;
 
-inline bool isWiredLinkableKind(DeviceKind kind)
+// The device can move between cable and receiver.
+inline bool movesBetweenCableAndReceiver(DeviceKind kind)
 {
-    return kind == DeviceKind::Keyboard || kind == DeviceKind::Mouse;
+    const DeviceKindEntry* entry = FindDeviceKind(kind);
+    return entry && entry->movesBetweenCableAndReceiver;
 }
 
-struct KindLines {
-    DeviceKind kind;
-    const char* added;
-    const char* removed;
-    const char* lost; // role 0 only
-};
+// A cable interface (not the receiver's) of such a device.
+inline bool isWiredLinkableKind(DeviceKind kind)
+{
+    return !IsReceiverKind(kind) && movesBetweenCableAndReceiver(kind);
+}
 
-constexpr KindLines kKindLines[] = {
-    {DeviceKind::Keyboard, "添加一个键盘设备", "删除一个键盘设备", "键盘设备丢失"},
-    {DeviceKind::KeyboardReceiver, "添加一个键盘设备", "删除一个键盘设备", "键盘设备丢失"},
-    {DeviceKind::Mouse, "添加一个鼠标设备", "删除一个鼠标设备", "鼠标设备丢失"},
-    {DeviceKind::MouseReceiver, "添加一个鼠标设备", "删除一个鼠标设备", "鼠标设备丢失"},
-    {DeviceKind::MousePad, "添加一个鼠标垫设备", "删除一个鼠标垫设备", nullptr},
-    {DeviceKind::Headset, "添加一个鼠标垫设备", "删除一个鼠标垫设备", nullptr},
-};
+inline bool reportsPhone(DeviceKind kind)
+{
+    const DeviceKindEntry* entry = FindDeviceKind(kind);
+    return entry && entry->reportsPhone;
+}
 
 inline const KindLines* linesFor(DeviceKind kind)
 {
-    for (const KindLines& lines : kKindLines)
-        if (lines.kind == kind)
-            return &lines;
-    return nullptr;
+    const DeviceKindEntry* entry = FindDeviceKind(kind);
+    return entry ? &entry->lines : nullptr;
 }
 
 inline bool isFree(const DeviceIdentity& slot)

@@ -25,7 +25,11 @@ bool EventInterfaces::attach(Link link, const std::string& path)
     stopThread(s);
     if (!s.device.Open(path, HidAccess::Read, HidSharing::ReadWrite))
         return false;
-    s.thread.start([this, &s](const StopEvent& stop) { readLoop(s.device, stop); });
+    s.thread.start([this, &s](const StopEvent& stop) {
+        ++m_liveThreads;
+        readLoop(s.device, stop);
+        --m_liveThreads;
+    });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -31,6 +32,9 @@ public:
     // Stops the thread and closes the interface.
     void detach(Link link);
     bool isOpen(Link link) const;
+    // Reading threads still running, including one that overran its stop
+    // bound: while not 0 this object (and its handler) must stay alive.
+    int liveThreadCount() const { return m_liveThreads.load(); }
     std::string path(Link link) const;
 
 private:
@@ -45,6 +49,7 @@ private:
     void stopThread(Side& side);
     void readLoop(HidDevice& device, const StopEvent& stop);
 
+    std::atomic<int> m_liveThreads{0};
     EventHandler m_handler;
     std::chrono::milliseconds m_stopBound;
     std::string m_exitLine;

@@ -2,26 +2,26 @@
 
 namespace vantorix {
 
-FunctionTabs FunctionTabsFor(int page, DeviceKind kind)
+FunctionTabs FunctionTabsFor(FunctionPage page, DeviceKind kind)
 {
-    // Page 4 is the recoil page of keyboards and mice; elsewhere it shows
-    // what page 7 shows.
-    if (page == 4 && kind != DeviceKind::Keyboard && kind != DeviceKind::Mouse)
-        page = 7;
+    // The system page holds the recoil settings of keyboards and mice;
+    // elsewhere it shows what the voice effects page shows.
+    if (page == FunctionPage::System && kind != DeviceKind::Keyboard && kind != DeviceKind::Mouse)
+        page = FunctionPage::VoiceEffects;
     switch (page) {
-    case 3:
-    case 8:
+    case FunctionPage::Macros:
+    case FunctionPage::VirtualSurround:
         return {1, kTabUnchanged};
-    case 5:
+    case FunctionPage::Pointer:
         return {2, kTabUnchanged};
-    case 9:
+    case FunctionPage::Screen:
         return {4, kTabUnchanged};
-    case 4:
+    case FunctionPage::System:
         return {3, kTabUnchanged};
-    case 2:
-    case 6:
+    case FunctionPage::KeyAssignment:
+    case FunctionPage::HeadsetSound:
         return {0, 1};
-    case 7:
+    case FunctionPage::VoiceEffects:
         return {0, 2};
     default:
         return {0, 0};

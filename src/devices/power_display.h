@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace vantorix {
+#include "devicelink/power_status.h"
 
-// The 6 status bytes a device reports: battery, power state, link and phone.
-using PowerStatusBytes = std::array<std::uint8_t, 6>;
+namespace vantorix {
 
 // What a device's power item shows for a set of status bytes.
 struct PowerDisplay {
@@ -19,13 +18,6 @@ struct PowerDisplay {
     std::string phoneTextKey;       // "device_phone_type" text (mouse pads only)
     std::string phoneImage;         // "device_phone_type" image (mouse pads only)
 };
-
-// Status byte positions.
-constexpr int kStatusBattery = 0;
-constexpr int kStatusPowerState = 1;
-constexpr int kStatusOnReceiver = 3;
-constexpr int kStatusExtra = 4;
-constexpr int kStatusPhone = 5;
 
 PowerDisplay MakePowerDisplay(const PowerStatusBytes& status, bool wirelessCapable, bool isMousePad);
 

@@ -5,7 +5,7 @@
 namespace vantorix {
 
 // A keyboard, by cable or through its receiver (the same object).
-class CQuillonKeyboardDevice : public CQuillonUSBDevice {
+class CQuillonKeyboardDevice final : public CQuillonUSBDevice {
 public:
     explicit CQuillonKeyboardDevice(DeviceServices services);
     const char* GetClass() const override { return "QuillonKeyboardDevice"; }
@@ -18,6 +18,9 @@ public:
     bool wantsLiveFrames() const override;
     static constexpr std::uint8_t kHostModeFirst = 29;
     static constexpr std::uint8_t kHostModeSecond = 30;
+
+private:
+    ~CQuillonKeyboardDevice() override = default; // DeviceDeleter stops the threads first
 };
 
 } // namespace vantorix

@@ -6,7 +6,7 @@ namespace vantorix {
 
 // The mouse, by cable or through its receiver (the same object). Its power
 // status and link test are the keyboard's.
-class CQuillonMouseDevice : public CQuillonUSBDevice {
+class CQuillonMouseDevice final : public CQuillonUSBDevice {
 public:
     explicit CQuillonMouseDevice(DeviceServices services, int initialValue = -1);
     const char* GetClass() const override { return "QuillonMouseDevice"; }
@@ -17,6 +17,7 @@ public:
     int initialValue() const { return m_initialValue; }
 
 private:
+    ~CQuillonMouseDevice() override = default; // DeviceDeleter stops the threads first
     int m_initialValue;
 };
 

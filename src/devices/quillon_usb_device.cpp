@@ -16,10 +16,10 @@ constexpr std::chrono::milliseconds kClosedChannelIdle{100};
 constexpr std::chrono::milliseconds kSynchronisedIdle{50};
 constexpr std::size_t kStatusByteCount = 6;
 
-// The mouse pad and the headset answer more slowly and name their threads apart.
-bool isLightOnlyKind(DeviceKind kind)
+// The slower kinds (the mouse pad and the headset) also name their threads apart.
+bool isSlow(DeviceKind kind)
 {
-    return kind == DeviceKind::MousePad || kind == DeviceKind::Headset;
+    return FindDeviceKind(kind)->pace == KindPace::Slow;
 }
 
 // Steps that fell due while the thread slept are caught up, but a long stall
@@ -28,32 +28,50 @@ constexpr int kMaxCatchUpRuns = 8;
 constexpr int kMaxPassesPerWake = 1000;
 constexpr std::chrono::milliseconds kAnimatedWake{5};
 
-std::chrono::milliseconds steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-}
-
 } // namespace
 
 CQuillonUSBDevice::CQuillonUSBDevice(DeviceServices services, DeviceKind kind)
     : m_services(services),
       m_channel(services.backend, services.timings),
       m_events(services.backend, [this](std::uint16_t code) { HandleEventCode(code); },
-               isLightOnlyKind(kind) ? kLightOnlyEventStopBound : kEventStopBound,
-               isLightOnlyKind(kind) ? "MS设备同步线程设定退出" : "MS 设备同步线程设定退出"),
+               isSlow(kind) ? kLightOnlyEventStopBound : kEventStopBound,
+               isSlow(kind) ? "MS设备同步线程设定退出" : "MS 设备同步线程设定退出"),
       m_kind(kind),
-      m_constructedKind(kind),
-      m_readBackDelayMs(isLightOnlyKind(kind) ? 500 : 50)
+      m_kindEntry(*FindDeviceKind(kind)),
+      m_readBackDelayMs(isSlow(kind) ? 500 : 50)
 {
 }
 
 CQuillonUSBDevice::~CQuillonUSBDevice()
 {
+    // DeviceDeleter stopped the threads already; this only closes what is left.
+    StopWorkers();
+    m_channel.Detach();
+}
+
+void CQuillonUSBDevice::StopWorkers()
+{
     StopLightingThread();
     m_events.detach(Link::Cable);
     m_events.detach(Link::Receiver);
-    m_channel.setOpen(false);
+}
+
+int CQuillonUSBDevice::liveWorkerCount() const
+{
+    return m_liveLightingThreads.load() + m_events.liveThreadCount();
+}
+
+void DeviceDeleter::operator()(CQuillonUSBDevice* device) const
+{
+    if (!device)
+        return;
+    device->StopWorkers();
+    if (device->liveWorkerCount() > 0) {
+        // Freeing it would pull the object from under the detached thread.
+        debugLine("device object kept: a worker thread overran its stop bound and still uses it");
+        return;
+    }
+    delete device;
 }
 
 void CQuillonUSBDevice::setKeyCount(int count)
@@ -87,35 +105,23 @@ std::vector<LightListEntry> CQuillonUSBDevice::ledRecords() const
     return m_ledRecords;
 }
 
-LedAnimators& CQuillonUSBDevice::AnimatorsOfKind(DeviceKind kind)
-{
-    // One set per device class, as the animators' state belongs to the kind.
-    static LedAnimators keyboards;
-    static LedAnimators mice;
-    static LedAnimators pads;
-    static LedAnimators headsets;
-    switch (kind) {
-    case DeviceKind::Keyboard:
-    case DeviceKind::KeyboardReceiver: return keyboards;
-    case DeviceKind::Mouse:
-    case DeviceKind::MouseReceiver: return mice;
-    case DeviceKind::MousePad: return pads;
-    default: return headsets;
-    }
-}
-
 void CQuillonUSBDevice::RestartLedAnimators(std::chrono::milliseconds now)
 {
     std::lock_guard lock(m_lightingLock);
-    AnimatorsOfKind(m_constructedKind).restart(m_ledEffects, now, m_leds);
+    m_ledAnimators.restart(m_ledEffects, now, m_leds);
 }
 
 void CQuillonUSBDevice::RunLedAnimatorPasses(int passes, std::chrono::milliseconds now)
 {
     std::lock_guard lock(m_lightingLock);
-    LedAnimators& animators = AnimatorsOfKind(m_constructedKind);
     for (int pass = 0; pass < passes; ++pass)
-        animators.runPass(m_ledEffects, now, m_leds);
+        m_ledAnimators.runPass(m_ledEffects, now, m_leds);
+}
+
+void CQuillonUSBDevice::RunEveryPass(int passes, std::chrono::milliseconds now)
+{
+    if (m_kindEntry.ledAnimators == PerLedAnimators::EveryPass)
+        RunLedAnimatorPasses(passes, now);
 }
 
 void CQuillonUSBDevice::setIdentity(const DeviceIdentity& identity)
@@ -152,10 +158,10 @@ void CQuillonUSBDevice::EffectBreathing() { m_effects.EffectBreathing(effectSett
 void CQuillonUSBDevice::EffectBreathingFourColours() { m_effects.EffectBreathingFourColours(effectSetting(), m_leds); }
 void CQuillonUSBDevice::EffectStatic() { m_effects.EffectStatic(effectSetting(), m_leds); }
 void CQuillonUSBDevice::EffectSpectrum() { m_effects.EffectSpectrum(effectSetting(), m_leds); }
-void CQuillonUSBDevice::EffectBlink() { m_effects.EffectBlink(effectSetting(), steadyNow(), m_leds); }
+void CQuillonUSBDevice::EffectBlink() { m_effects.EffectBlink(effectSetting(), lightingNow(), m_leds); }
 void CQuillonUSBDevice::EffectBlinkFourColours()
 {
-    m_effects.EffectBlinkFourColours(effectSetting(), steadyNow(), m_leds);
+    m_effects.EffectBlinkFourColours(effectSetting(), lightingNow(), m_leds);
 }
 void CQuillonUSBDevice::EffectOff() { m_effects.EffectOff(m_leds); }
 
@@ -203,7 +209,7 @@ void CQuillonUSBDevice::SetLedMap(std::vector<std::uint8_t> map)
     m_ledMap = std::move(map);
 }
 
-void CQuillonUSBDevice::UpdateTip(int page)
+void CQuillonUSBDevice::UpdateTip(FunctionPage page)
 {
     m_functionPage = page;
     notifyNow([this](DeviceObserver& o) { o.refreshRequested(*this); });
@@ -299,7 +305,11 @@ void CQuillonUSBDevice::StartLightingThread()
 {
     StopLightingThread();
     m_lightingWake.reset();
-    m_lightingThread.start([this](const StopEvent& stop) { lightingLoop(stop); });
+    m_lightingThread.start([this](const StopEvent& stop) {
+        ++m_liveLightingThreads;
+        lightingLoop(stop);
+        --m_liveLightingThreads;
+    });
 }
 
 void CQuillonUSBDevice::StopLightingThread()
@@ -320,24 +330,25 @@ void CQuillonUSBDevice::wakeLightingThread()
 
 void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
 {
+    LightingClock& clock = m_services.lightingClock;
     LightingSchedule schedule(modeSteps());
-    auto last = std::chrono::steady_clock::now();
+    auto last = clock.now();
     // Sleeps on the wake event (set by stop and by setting changes) instead of
     // counting every millisecond; the ticks that passed are counted on waking,
     // so steps keep the timing of a 1 ms tick counter.
     auto sleepFor = [&](std::chrono::milliseconds span) {
-        m_lightingWake.waitFor(span);
+        clock.sleepUntil(m_lightingWake, clock.now() + span);
         m_lightingWake.reset();
     };
     while (!stop.isSet()) {
         if (!m_channel.isOpen()) {
             sleepFor(kClosedChannelIdle);
-            last = std::chrono::steady_clock::now();
+            last = clock.now();
             continue;
         }
         if (m_channel.synchronisedLighting()) {
             sleepFor(kSynchronisedIdle);
-            last = std::chrono::steady_clock::now();
+            last = clock.now();
             continue;
         }
         std::uint8_t mode;
@@ -357,17 +368,16 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
         sleepFor(delay);
         if (stop.isSet())
             break;
-        const auto now = std::chrono::steady_clock::now();
-        const int ticks = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        const auto now = clock.now();
+        const int ticks = static_cast<int>((now - last).count());
         if (ticks <= 0)
             continue;
         last = now;
         const LightingSchedule::Due due = schedule.advance(ticks, mode, speed);
-        const auto stamp = steadyNow();
         std::lock_guard lock(m_lightingLock);
         for (int run = 0; run < std::min(due.runs, kMaxCatchUpRuns); ++run)
-            RunLightingStep(due.step, stamp);
-        RunEveryPass(std::min(ticks, kMaxPassesPerWake), stamp);
+            RunLightingStep(due.step, now);
+        RunEveryPass(std::min(ticks, kMaxPassesPerWake), now);
     }
     debugLine(lightingThreadExitLine());
 }

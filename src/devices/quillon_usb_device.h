@@ -13,11 +13,13 @@
 
 #include "devicelink/command_channel.h"
 #include "devicelink/device_catalogue.h"
+#include "devices/device_kinds.h"
 #include "devices/device_observer.h"
 #include "devices/event_interfaces.h"
 #include "devices/function_page.h"
 #include "lighting/host_effects.h"
 #include "lighting/led_animators.h"
+#include "lighting/lighting_clock.h"
 #include "lighting/led_frame.h"
 #include "lighting/led_state.h"
 #include "lighting/lighting_schedule.h"
@@ -34,16 +36,19 @@ struct DeviceServices {
     HidBackend& backend;
     Dispatcher& dispatcher;
     CommandTimings timings{};
+    LightingClock& lightingClock = SteadyLightingClock::instance();
 };
 
 // The model of one attached (or once attached) device: its command channel,
 // event interfaces, identity, LED state and workers, and the table of
 // operations that the kinds fill in. The device's page in the window is a
 // view that binds to it through DeviceObserver.
+//
+// Its threads call into the kinds' overrides, so they must stop before any
+// part of the object is destroyed: devices are built with MakeDevice and
+// owned through DevicePtr, whose deleter stops them first.
 class CQuillonUSBDevice {
 public:
-    CQuillonUSBDevice(DeviceServices services, DeviceKind kind);
-    virtual ~CQuillonUSBDevice();
     CQuillonUSBDevice(const CQuillonUSBDevice&) = delete;
     CQuillonUSBDevice& operator=(const CQuillonUSBDevice&) = delete;
 
@@ -72,6 +77,8 @@ public:
     const std::string& lightConfigName() const { return m_lightConfigName; }
     const DeviceIdentity& identity() const { return m_identity; }
     DeviceKind kind() const { return m_kind; }
+    // The kind of the device class (never a receiver kind).
+    DeviceKind objectKind() const { return m_kindEntry.kind; }
     std::uint16_t role() const { return m_role; }
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
 
@@ -143,9 +150,11 @@ public:
     virtual void TriggerKeys() { m_reactive.TriggerKeys(); }
     void RotateMarquee(int direction) { m_reactive.RotateMarquee(direction); }
     void ResetReactive() { m_reactive.ResetReactive(); }
-    virtual void UpdateTip(int page);
-    int GetFunctionPage() const { return m_functionPage; }
-    FunctionTabs functionTabs() const { return FunctionTabsFor(m_functionPage, m_kind); }
+    // Shows function page `page`: the page is stored and the view told.
+    virtual void UpdateTip(FunctionPage page);
+    FunctionPage GetFunctionPage() const { return m_functionPage; }
+    // By the device class: a keyboard on its receiver keeps its own tabs.
+    FunctionTabs functionTabs() const { return FunctionTabsFor(m_functionPage, objectKind()); }
     virtual void LoadProfileFiles() {}
     virtual std::string GetProfileName() const { return {}; }
     virtual void SaveProfile() {}
@@ -175,11 +184,10 @@ public:
     void SetLedRecords(std::vector<LightListEntry> records);
     std::vector<LightListEntry> ledRecords() const;
     // The per-LED animators: restarted when a lighting setting is applied,
-    // one pass per lighting-thread tick otherwise. Their state is shared by
-    // every device of a kind.
+    // one pass per lighting-thread tick otherwise (for the kinds that run
+    // them). Each device keeps its own animator state.
     void RestartLedAnimators(std::chrono::milliseconds now);
     void RunLedAnimatorPasses(int passes, std::chrono::milliseconds now);
-    static LedAnimators& AnimatorsOfKind(DeviceKind kind);
 
     // The 512-byte frame for the current LED state (brightness applied).
     LedFrame BuildFrame(std::size_t* length = nullptr) const;
@@ -201,7 +209,18 @@ public:
     // Wakes the lighting thread so a changed setting takes effect at once.
     void wakeLightingThread();
 
+    // Stops the lighting and event threads, each within its bound.
+    void StopWorkers();
+    // Threads still running, including any that overran its stop bound and
+    // was left to end on its own: while not 0 the object must not be freed.
+    int liveWorkerCount() const;
+
 protected:
+    CQuillonUSBDevice(DeviceServices services, DeviceKind kind);
+    // Not public: DeviceDeleter stops the threads before destruction starts.
+    virtual ~CQuillonUSBDevice();
+    friend struct DeviceDeleter;
+
     // Posts an observer call to the UI thread (callable from any thread).
     template <typename Call>
     void notify(Call call)
@@ -227,8 +246,8 @@ protected:
     // kinds run their own steps for KindFirst..KindThird and PerLed.
     virtual void RunLightingStep(LightingStep step, std::chrono::milliseconds now);
     // The passes (1 ms ticks) that went by since the last call, after the
-    // step; the mouse pad and headset run their per-LED animators that often.
-    virtual void RunEveryPass(int passes, std::chrono::milliseconds now) {}
+    // step; kinds whose row says so run their per-LED animators that often.
+    virtual void RunEveryPass(int passes, std::chrono::milliseconds now);
     virtual const char* lightingThreadExitLine() const { return "MS灯光线程设定退出"; }
     // The mode-to-step table of this kind.
     virtual std::span<const LightingStep> modeSteps() const { return kBaseModeSteps; }
@@ -254,6 +273,7 @@ protected:
 
 private:
     void lightingLoop(const StopEvent& stop);
+    std::chrono::milliseconds lightingNow() const { return m_services.lightingClock.now(); }
 
     CommandChannel m_channel;
     EventInterfaces m_events;
@@ -265,14 +285,14 @@ private:
 
     DeviceIdentity m_identity;
     DeviceKind m_kind;            // follows the identity (a receiver kind while on it)
-    DeviceKind m_constructedKind; // the device class
+    const DeviceKindEntry& m_kindEntry; // of the device class
     int m_readBackDelayMs;
     std::uint16_t m_role = 0;
     int m_keyCount = 0;
     int m_itemIndex = -1;
     int m_optionRow = -1;
     int m_selectedKey = -1;
-    int m_functionPage = 1;
+    FunctionPage m_functionPage = kFirstFunctionPage;
     int m_lightIndex = 0;
     bool m_wirelessCapable = false;
     std::atomic<bool> m_onReceiver{false};
@@ -285,6 +305,7 @@ private:
     LedState m_leds;
     std::vector<LightListEntry> m_ledRecords;
     std::vector<LedEffectParams> m_ledEffects; // m_ledRecords as the animators take them
+    LedAnimators m_ledAnimators;
     std::vector<std::uint8_t> m_ledMap;
     mutable std::mutex m_frameMutex;
     std::optional<LedFrame> m_lastSentFrame;
@@ -300,6 +321,7 @@ private:
     std::recursive_mutex m_deviceLock;
     mutable std::recursive_mutex m_lightingLock;
 
+    std::atomic<int> m_liveLightingThreads{0};
     StopEvent m_lightingWake;
     Worker m_lightingThread;
 };

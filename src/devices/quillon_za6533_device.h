@@ -5,16 +5,15 @@
 namespace vantorix {
 
 // The USB headset.
-class CQuillonZA6533Device : public CQuillonUSBDevice {
+class CQuillonZA6533Device final : public CQuillonUSBDevice {
 public:
     explicit CQuillonZA6533Device(DeviceServices services);
     const char* GetClass() const override { return "QuillonZA6533Device"; }
 
     void ReadPowerStatus() override;
 
-protected:
-    // The per-LED animators run on every pass of the lighting thread.
-    void RunEveryPass(int passes, std::chrono::milliseconds now) override { RunLedAnimatorPasses(passes, now); }
+private:
+    ~CQuillonZA6533Device() override = default; // DeviceDeleter stops the threads first
 };
 
 } // namespace vantorix

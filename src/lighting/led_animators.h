@@ -28,9 +28,9 @@ enum class LedAnimatorMode : std::uint8_t { Breathing = 0, Static = 1, Blink = 2
 enum class Restart { No, Yes };
 
 // The five per-LED animators. Each writes only the LEDs whose entry selects
-// it; entries from kCapacity on are not animated. A kind holds one shared
-// instance for all its devices, whose lighting threads run under different
-// device locks, so every call takes the animators' own lock.
+// it; entries from kCapacity on are not animated. Each device holds its own
+// instance; every call takes the animators' own lock, so a caller that does
+// not hold its device's lighting lock is safe too.
 //
 // With Restart::Yes an animator first resets its state, then steps once.
 class LedAnimators {

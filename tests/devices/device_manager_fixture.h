@@ -32,6 +32,7 @@ protected:
         options.timings.screenFirstPiecePause = std::chrono::milliseconds(0);
         options.timings.wiredRead = std::chrono::milliseconds(500);
         options.timings.receiverRead = std::chrono::milliseconds(500);
+        options.lightingClock = &lightingClock;
         manager = std::make_unique<DeviceManager>(*sim, clock, clock, options);
         manager->setListObserver(&observer);
     }
@@ -57,6 +58,7 @@ protected:
     }
 
     ManualClock clock;
+    TimerLightingClock lightingClock{clock}; // the devices' lighting threads run on manual time too
     std::unique_ptr<sim::SimulatedBackend> sim;
     RecordingListObserver observer;
     std::unique_ptr<DeviceManager> manager;

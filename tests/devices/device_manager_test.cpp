@@ -1,6 +1,7 @@
 #include "device_manager_fixture.h"
 
 #include "devicelink/hid_path.h"
+#include "devices/quillon_keyboard_device.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -96,7 +97,7 @@ TEST_F(DeviceManagerTest, UnpluggingAnUnusedReceiverLeavesTheCabledKeyboardAlone
     unplugAndWait("kb-rx", kKbRxSlot);
     EXPECT_TRUE(keyboard.channel().isOpen());
     EXPECT_TRUE(item(kKeyboardItem).shown);
-    EXPECT_TRUE(keyboard.channel().wiredInterface().isOpen());
+    EXPECT_TRUE(keyboard.channel().isInterfaceOpen(kSelectWired));
 }
 
 TEST_F(DeviceManagerTest, PadAndHeadsetKeepTheSmallChunks)
@@ -268,4 +269,36 @@ TEST_F(DeviceManagerTest, UnchangedLiveFramesAreNotStreamedEveryFewMilliseconds)
     device(3).leds().setLed(0, {255, 0, 0, 255});
     clock.advance(300ms);
     EXPECT_GE(liveFrames(), 1) << "a changed frame goes out";
+}
+
+TEST_F(DeviceManagerTest, FramesStreamOnceTheKeyboardSwitchesToAHostDrivenModeAfterAttaching)
+{
+    manager->Start();
+    plugAndWait("kb-b", kKbBSlot);
+    clock.advance(600ms); // ready: the frame timer runs
+    CQuillonUSBDevice* keyboard = manager->CurrentDevice();
+    ASSERT_NE(keyboard, nullptr);
+    auto liveFrames = [&] {
+        int count = 0;
+        for (const auto& report : sim->receivedCommands("kb-b"))
+            count += report[3] == 0x12;
+        return count;
+    };
+    ASSERT_FALSE(keyboard->wantsLiveFrames()) << "the keyboard animates its own effect";
+    sim->clearReceived();
+    clock.advance(2s);
+    EXPECT_EQ(liveFrames(), 0);
+
+    LightSetting hostDriven;
+    hostDriven.selectItem = CQuillonKeyboardDevice::kHostModeFirst;
+    keyboard->SetLightSetting(hostDriven);
+    keyboard->leds().setLed(0, {255, 0, 0, 255});
+    clock.advance(300ms);
+    EXPECT_GE(liveFrames(), 1) << "the frame timer kept running and streams now";
+
+    // Closing the channel ends the timer; nothing is armed for a closed device.
+    unplugAndWait("kb-b", kKbBSlot);
+    sim->clearReceived();
+    clock.advance(2s);
+    EXPECT_EQ(liveFrames(), 0);
 }

@@ -40,19 +40,20 @@ TEST(PowerDisplayTest, StatusBytesMapToTheItemsControls)
 TEST(DeviceIconTest, KindAndVariantChooseTheImageSet)
 {
     struct Case {
-        int kind;
+        DeviceKind kind;
         int variant;
         const char* set;
     };
+    using enum DeviceKind;
     const Case cases[] = {
-        {1, 0, "kb_device"},      {2, 0, "ms_device"},  {3, 0, "hard_mp_device"}, {3, 1, "soft_mp_device"},
-        {4, 0, "hd_device"},      {7, 0, "hd_device"},  {5, 0, "hub_device"},     {9, 0, "unknow_device"},
-        {3, 2, "unknow_device"},
+        {Keyboard, 0, "kb_device"},   {Mouse, 0, "ms_device"},  {MousePad, 0, "hard_mp_device"},
+        {MousePad, 1, "soft_mp_device"}, {HeadsetAlt, 0, "hd_device"}, {Headset, 0, "hd_device"},
+        {Hub, 0, "hub_device"},       {KeyboardReceiver, 0, "unknow_device"}, {MousePad, 2, "unknow_device"},
     };
     for (const Case& c : cases) {
         const DeviceIcon icon = DeviceIconFor(c.kind, c.variant);
         EXPECT_EQ(icon.setName, c.set);
         EXPECT_EQ(icon.nameTextKey, std::string(c.set) + "_name_text");
     }
-    EXPECT_EQ(DeviceIconFor(1, 0).synchroSelectedImage(), "common/device_ico/kb_device_synchro_selected.png");
+    EXPECT_EQ(DeviceIconFor(DeviceKind::Keyboard, 0).synchroSelectedImage(), "common/device_ico/kb_device_synchro_selected.png");
 }

@@ -1,5 +1,6 @@
+#include <condition_variable>
 #include <functional>
-#include <thread>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -27,27 +28,59 @@ struct RecordingObserver : DeviceObserver {
     }
 };
 
-// A device object whose channel is open on one simulated product.
+// A device object whose channel is open on one simulated product. Its
+// lighting thread runs on the manual clock.
 class DeviceTest : public ::testing::Test {
 protected:
     template <typename Device>
-    std::unique_ptr<Device> attach(const char* product, bool viaReceiver)
+    std::unique_ptr<Device, DeviceDeleter> attach(const char* product, bool viaReceiver)
     {
-        auto device = std::make_unique<Device>(DeviceServices{*sim, clock});
-        CommandChannel& channel = device->channel();
-        HidDevice& target = viaReceiver ? channel.receiverInterface() : channel.wiredInterface();
-        EXPECT_TRUE(target.Open(*sim->commandPath(product), HidAccess::ReadWrite, HidSharing::ReadWrite));
-        channel.setOpen(true);
-        channel.SelectInterface(viaReceiver ? kSelectReceiver : kSelectWired);
+        auto device = MakeDevice<Device>(DeviceServices{*sim, clock, {}, lightingClock});
+        EXPECT_TRUE(device->channel().Attach(*sim->commandPath(product), viaReceiver ? kSelectReceiver : kSelectWired));
         device->setOnReceiver(viaReceiver);
         device->setObserver(&observer);
         return device;
     }
 
+    // Moves manual time on by `span` a millisecond at a time; each time the
+    // lighting thread has gone back to sleep (its wake-up timer is set)
+    // before time moves again, and when this returns.
+    void runLighting(std::chrono::milliseconds span)
+    {
+        auto asleep = [&] { return clock.hasTimers(); };
+        for (auto passed = 0ms; passed < span; passed += 1ms) {
+            ASSERT_TRUE(clock.runUntil(asleep)) << "the lighting thread never went to sleep";
+            clock.advance(1ms);
+        }
+        ASSERT_TRUE(clock.runUntil(asleep)) << "the lighting thread never went to sleep";
+    }
+
+    // Makes a change that wakes the lighting thread (from its sleep) and
+    // waits until the thread has taken it in and gone back to sleep.
+    void wakeWith(const std::function<void()>& change)
+    {
+        const std::uint64_t before = lightingClock.sleeps();
+        change();
+        ASSERT_TRUE(clock.runUntil([&] { return lightingClock.sleeps() > before; }));
+    }
+
     ManualClock clock;
+    TimerLightingClock lightingClock{clock};
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("all");
     RecordingObserver observer;
 };
+
+LightSetting staticSetting(std::uint8_t red)
+{
+    LightSetting setting;
+    setting.selectItem = 3; // static
+    setting.light = 4;
+    setting.speed = 0;      // its step falls due every 28 ticks
+    setting.red = red;
+    setting.green = 20;
+    setting.blue = 30;
+    return setting;
+}
 
 } // namespace
 
@@ -103,7 +136,7 @@ TEST_F(DeviceTest, PadStatusTellsTheWindowByteFour)
 
 TEST_F(DeviceTest, ClosedChannelReadsNothing)
 {
-    auto pad = std::make_unique<CQuillonMousePadDevice>(DeviceServices{*sim, clock});
+    auto pad = MakeDevice<CQuillonMousePadDevice>(DeviceServices{*sim, clock});
     pad->setObserver(&observer);
     pad->ReadPowerStatus();
     clock.runPending();
@@ -146,75 +179,88 @@ TEST_F(DeviceTest, SoftwareLightingOffSendsNoFrame)
     EXPECT_TRUE(sim->receivedCommands("kb-b").empty());
 }
 
+TEST_F(DeviceTest, AKeyboardOnItsReceiverKeepsTheKeyboardsSystemPage)
+{
+    auto keyboard = attach<CQuillonKeyboardDevice>("kb-rx", true);
+    DeviceIdentity identity;
+    identity.kind = DeviceKind::KeyboardReceiver;
+    keyboard->setIdentity(identity);
+    keyboard->UpdateTip(FunctionPage::System);
+    EXPECT_EQ(keyboard->functionTabs(), (FunctionTabs{3, kTabUnchanged}));
+}
+
 TEST(FunctionPageTest, PagesSelectTheirTabs)
 {
     struct Case {
-        int page;
+        FunctionPage page;
         DeviceKind kind;
         FunctionTabs tabs;
     };
+    using enum FunctionPage;
     const Case cases[] = {
-        {1, DeviceKind::Keyboard, {0, 0}},
-        {2, DeviceKind::Keyboard, {0, 1}},
-        {6, DeviceKind::Mouse, {0, 1}},
-        {7, DeviceKind::Keyboard, {0, 2}},
-        {3, DeviceKind::Keyboard, {1, kTabUnchanged}},
-        {8, DeviceKind::Mouse, {1, kTabUnchanged}},
-        {5, DeviceKind::Keyboard, {2, kTabUnchanged}},
-        {9, DeviceKind::Keyboard, {4, kTabUnchanged}},
-        {4, DeviceKind::Mouse, {3, kTabUnchanged}},
-        {4, DeviceKind::MousePad, {0, 2}},
-        {4, DeviceKind::Headset, {0, 2}},
-        {11, DeviceKind::Headset, {0, 0}},
+        {Lighting, DeviceKind::Keyboard, {0, 0}},
+        {KeyAssignment, DeviceKind::Keyboard, {0, 1}},
+        {HeadsetSound, DeviceKind::Mouse, {0, 1}},
+        {VoiceEffects, DeviceKind::Keyboard, {0, 2}},
+        {Macros, DeviceKind::Keyboard, {1, kTabUnchanged}},
+        {VirtualSurround, DeviceKind::Mouse, {1, kTabUnchanged}},
+        {Pointer, DeviceKind::Keyboard, {2, kTabUnchanged}},
+        {Screen, DeviceKind::Keyboard, {4, kTabUnchanged}},
+        {System, DeviceKind::Mouse, {3, kTabUnchanged}},
+        {System, DeviceKind::MousePad, {0, 2}},
+        {System, DeviceKind::Headset, {0, 2}},
+        {static_cast<FunctionPage>(11), DeviceKind::Headset, {0, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FunctionTabsFor(c.page, c.kind), c.tabs) << "page " << c.page;
+        EXPECT_EQ(FunctionTabsFor(c.page, c.kind), c.tabs) << "page " << static_cast<int>(c.page);
 }
-
-namespace {
-
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::yield();
-    }
-    return condition();
-}
-
-} // namespace
 
 TEST_F(DeviceTest, LightingThreadRunsTheSettingsEffectAndThePerLedAnimators)
 {
     auto pad = attach<CQuillonMousePadDevice>("pad", false);
     pad->setLedCount(15);
-    LightSetting setting;
-    setting.selectItem = 3; // static
-    setting.light = 4;
-    setting.red = 10;
-    setting.green = 20;
-    setting.blue = 30;
-    pad->SetLightSetting(setting);
+    pad->SetLightSetting(staticSetting(10));
     std::vector<LightListEntry> records(15);
     records[14].regMode = 4; // off
     records[14].valid = 1;
     pad->SetLedRecords(records);
     pad->StartLightingThread();
 
-    const LedColour expected{10, 20, 30, 255};
-    EXPECT_TRUE(eventually([&] { return pad->leds().led(0) == expected; }));
-    EXPECT_TRUE(eventually([&] { return pad->leds().led(14) == LedColour{}; }));
+    runLighting(28ms);
+    EXPECT_EQ(pad->leds().led(0), (LedColour{10, 20, 30, 255}));
+    EXPECT_EQ(pad->leds().led(14), LedColour{}) << "the LED's own effect runs after the step";
 
-    setting.selectItem = 8; // off
-    pad->SetLightSetting(setting);
-    EXPECT_TRUE(eventually([&] { return pad->leds().led(0) == LedColour{}; }));
+    LightSetting off = staticSetting(10);
+    off.selectItem = 8;
+    wakeWith([&] { pad->SetLightSetting(off); });
+    runLighting(28ms);
+    EXPECT_EQ(pad->leds().led(0), LedColour{});
 
-    const auto before = std::chrono::steady_clock::now();
     pad->StopLightingThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     EXPECT_FALSE(pad->lightingThreadRunning());
+}
+
+TEST_F(DeviceTest, LightingStepsKeepTheirTimingOnTheInjectedClock)
+{
+    auto pad = attach<CQuillonMousePadDevice>("pad", false);
+    pad->setLedCount(15);
+    pad->SetLightSetting(staticSetting(10));
+    pad->StartLightingThread();
+
+    // Real time passes while the thread sleeps; only the clock's time counts.
+    runLighting(0ms);
+    EXPECT_EQ(pad->leds().led(0), LedColour{});
+    runLighting(27ms);
+    EXPECT_EQ(pad->leds().led(0), LedColour{}) << "the step is due on tick 28, not before";
+    runLighting(1ms);
+    EXPECT_EQ(pad->leds().led(0).red, 10);
+
+    // A new setting wakes the thread at once and keeps the tick count.
+    wakeWith([&] { pad->SetLightSetting(staticSetting(40)); });
+    runLighting(27ms);
+    EXPECT_EQ(pad->leds().led(0).red, 10);
+    runLighting(1ms);
+    EXPECT_EQ(pad->leds().led(0).red, 40);
 }
 
 TEST_F(DeviceTest, LightingThreadIdlesWhileTheSynchronisedLightingDrivesTheLeds)
@@ -222,17 +268,110 @@ TEST_F(DeviceTest, LightingThreadIdlesWhileTheSynchronisedLightingDrivesTheLeds)
     auto pad = attach<CQuillonMousePadDevice>("pad", false);
     pad->setLedCount(15);
     pad->channel().setSynchronisedLighting(true);
-    LightSetting setting;
-    setting.selectItem = 3;
-    setting.light = 4;
-    setting.red = 99;
-    pad->SetLightSetting(setting);
+    pad->SetLightSetting(staticSetting(99));
     pad->leds().setLed(0, {1, 2, 3, 4});
     pad->StartLightingThread();
-    // Give the thread real chances to run; it must leave the LED alone.
-    for (int i = 0; i < 20; ++i)
-        pad->wakeLightingThread(), std::this_thread::sleep_for(1ms);
+    runLighting(300ms);
     EXPECT_EQ(pad->leds().led(0), (LedColour{1, 2, 3, 4}));
+
     pad->channel().setSynchronisedLighting(false);
-    EXPECT_TRUE(eventually([&] { return pad->leds().led(0).red == 99; }));
+    runLighting(50ms); // it looks again after its idle pause
+    runLighting(28ms);
+    EXPECT_EQ(pad->leds().led(0).red, 99);
+}
+
+TEST_F(DeviceTest, EachDeviceKeepsItsOwnAnimatorState)
+{
+    std::vector<LightListEntry> breathing(1);
+    breathing[0].regMode = 0; // breathing
+    breathing[0].brightness = 4;
+    breathing[0].speed = 4;
+    breathing[0].red = 200;
+    breathing[0].valid = 1;
+    auto makePad = [&] {
+        auto pad = attach<CQuillonMousePadDevice>("pad", false);
+        pad->setLedCount(15);
+        pad->SetLedRecords(breathing);
+        pad->RestartLedAnimators(0ms);
+        return pad;
+    };
+    auto first = makePad();
+    auto second = makePad();
+    first->RunLedAnimatorPasses(300, 0ms);
+    const LedColour afterFirst = first->leds().led(0);
+    second->RunLedAnimatorPasses(300, 0ms);
+    EXPECT_EQ(second->leds().led(0), afterFirst) << "the other pad's passes did not move this one's breathing";
+
+    // Shared state would have shown: 600 passes breathe to another colour.
+    auto third = makePad();
+    third->RunLedAnimatorPasses(600, 0ms);
+    EXPECT_NE(third->leds().led(0), afterFirst);
+}
+
+namespace {
+
+// A lighting clock whose sleeper stays asleep, wake event or not, until the
+// test lets it go: a lighting thread stuck past its stop bound.
+class StallingClock final : public LightingClock {
+public:
+    std::chrono::milliseconds now() const override { return 0ms; }
+    void sleepUntil(StopEvent&, std::chrono::milliseconds) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_asleep = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_released; });
+    }
+    bool waitAsleep()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 5s, [&] { return m_asleep; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_asleep = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+TEST_F(DeviceTest, DeletingADeviceStopsItsThreadsFirst)
+{
+    auto pad = attach<CQuillonMousePadDevice>("pad", false);
+    pad->setLedCount(15);
+    std::vector<LightListEntry> breathing(15);
+    for (LightListEntry& entry : breathing)
+        entry = {.regMode = 0, .brightness = 4, .speed = 4, .red = 200, .valid = 1};
+    pad->SetLedRecords(breathing);
+    pad->StartLightingThread();
+    ASSERT_TRUE(pad->AttachEventInterface(Link::Cable, *sim->eventPath("pad")));
+    runLighting(20ms);
+    EXPECT_GT(pad->liveWorkerCount(), 0);
+    // The per-LED pass is the pad's own: its thread must be gone before any
+    // of the pad is destroyed (ThreadSanitizer shows a late one).
+    pad.reset();
+}
+
+TEST_F(DeviceTest, ADeviceWhoseThreadOverranItsStopBoundIsKeptUntilTheThreadEnds)
+{
+    StallingClock stalling;
+    auto pad = MakeDevice<CQuillonMousePadDevice>(DeviceServices{*sim, clock, {}, stalling});
+    pad->StartLightingThread();
+    ASSERT_TRUE(stalling.waitAsleep());
+
+    CQuillonMousePadDevice* kept = pad.get();
+    pad.reset(); // the stop passes its bound: the thread is left running and the pad is not freed
+    EXPECT_EQ(kept->liveWorkerCount(), 1);
+
+    stalling.release();
+    ASSERT_TRUE(clock.runUntil([&] { return kept->liveWorkerCount() == 0; }));
+    DeviceDeleter{}(kept); // now it can go
 }

@@ -14,42 +14,21 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/notify_routes.h"
 #include "ui/kit/skin.h"
+#include "ui/pages/device_kind_view.h"
 #include "ui/pages/skin_layout_name.h"
 
 namespace vantorix::ui {
 namespace {
 
-constexpr std::array<const char*, 9> kOperationTabs = {
+// Operation tab k (1..9) shows function page k.
+constexpr std::array<const char*, kFunctionPageCount> kOperationTabs = {
     "deng_Op_tab",       "key_Op_tab",  "macro_Op_tab",      "system_Op_tab", "cursor_Op_tab",
     "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab", "screen_Op_tab",
 };
 
-// Operation tabs a kind does not offer, and those only the headset offers.
-struct KindTabs {
-    int kind;
-    std::array<const char*, 4> hidden;
-};
-
-constexpr const char* kHeadsetOnlyTabs[] = {"6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
-constexpr const char* kKeyboardOnlyTab = "screen_Op_tab";
-
-constexpr KindTabs kHiddenTabs[] = {
-    {1, {"cursor_Op_tab", nullptr, nullptr, nullptr}},
-    {2, {nullptr, nullptr, nullptr, nullptr}},
-    {3, {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"}},
-    {4, {"cursor_Op_tab", "macro_Op_tab", "key_Op_tab", nullptr}},
-    {5, {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"}},
-    {7, {"cursor_Op_tab", "macro_Op_tab", "system_Op_tab", "key_Op_tab"}},
-};
-
-constexpr int kKeyboardKind = 1;
-constexpr int kHeadsetKind = 7;
-constexpr int kKeyboardFirstTab = 9; // the screen
-constexpr int kOtherFirstTab = 1;    // lighting
-
 } // namespace
 
-const std::array<const char*, 9>& DevicePageView::operationTabNames()
+const std::array<const char*, kFunctionPageCount>& DevicePageView::operationTabNames()
 {
     return kOperationTabs;
 }
@@ -69,20 +48,12 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
     m_keyFunctionSwitch = findControl<QStackedWidget>(this, QStringLiteral("device_key_function_switch"));
     bindKeyButtons();
     hideTabsOfKind();
-    const int kind = static_cast<int>(device.kind());
-    const int firstTab = kind == kKeyboardKind ? kKeyboardFirstTab : kOtherFirstTab;
-    selectOperationTab(firstTab);
-    device.UpdateTip(firstTab);
+    // The page shows the model as it is; the model opens on the first page.
     refresh();
 }
 
 void DevicePageView::bindKeyButtons()
 {
-    if (m_device.pageLayoutFile().empty()) {
-        // A device without a page has no keys and no LEDs to show.
-        m_device.setKeyCount(0);
-        m_device.setLedCount(0);
-    }
     auto* panel = findChild<CSelectPanelUI*>();
     if (!panel)
         return;
@@ -113,36 +84,26 @@ void DevicePageView::bindKeyButtons()
 
 void DevicePageView::hideTabsOfKind()
 {
-    const int kind = static_cast<int>(m_device.kind());
-    for (const KindTabs& row : kHiddenTabs) {
-        if (row.kind != kind)
-            continue;
-        for (const char* name : row.hidden)
-            if (name)
-                if (QWidget* tab = findControl(this, QLatin1String(name)))
-                    tab->hide();
-    }
-    const bool headset = kind == kHeadsetKind;
-    for (const char* name : kHeadsetOnlyTabs)
-        if (QWidget* tab = findControl(this, QLatin1String(name)))
-            tab->setVisible(headset);
-    if (QWidget* screen = findControl(this, QLatin1String(kKeyboardOnlyTab)))
-        screen->setVisible(kind == kKeyboardKind);
+    const DeviceKindView& view = DeviceKindViewFor(m_device.objectKind());
+    for (int k = 1; k <= kFunctionPageCount; ++k)
+        if (QWidget* tab = findControl(this, QLatin1String(kOperationTabs[k - 1])))
+            tab->setVisible(view.offers(static_cast<FunctionPage>(k)));
 }
 
-void DevicePageView::selectOperationTab(int tab)
+void DevicePageView::selectOperationTab(FunctionPage page)
 {
-    for (int k = 1; k <= static_cast<int>(kOperationTabs.size()); ++k) {
+    for (int k = 1; k <= kFunctionPageCount; ++k) {
         auto* option = findControl<QAbstractButton>(this, QLatin1String(kOperationTabs[k - 1]));
         if (!option)
             continue;
         const QSignalBlocker quiet(option);
-        option->setChecked(k == tab);
+        option->setChecked(static_cast<FunctionPage>(k) == page);
     }
 }
 
 void DevicePageView::refresh()
 {
+    selectOperationTab(m_device.GetFunctionPage());
     const FunctionTabs tabs = m_device.functionTabs();
     if (m_functionSwitch && tabs.functionTab < m_functionSwitch->count())
         m_functionSwitch->setCurrentIndex(tabs.functionTab);

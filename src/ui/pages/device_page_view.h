@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include <QPointer>
 #include <QWidget>
+
+#include "devices/function_page.h"
 
 class QAbstractButton;
 class QStackedWidget;
@@ -19,7 +22,9 @@ class Skin;
 
 // A device's page: the device picture with its key and LED buttons, the
 // profile bar with its operation tabs, and the function panels. It shows the
-// device model; the editors that fill the panels bind to it later.
+// device model and never changes it: the model tells it (through the device
+// list's observer) when to read it again. The editors that fill the panels
+// bind to it later.
 class DevicePageView : public QWidget {
     Q_OBJECT
 public:
@@ -27,21 +32,21 @@ public:
 
     CQuillonUSBDevice& device() const { return m_device; }
 
-    // Shows the device's function page and refreshes what depends on the model.
+    // Shows the device's function page (its tab checked, the others clear)
+    // and refreshes what depends on the model.
     void refresh();
     // Shows the LEDs' current colours on their buttons.
     void showLedPreview();
-    // Checks operation tab k (1..9) and clears the others.
-    void selectOperationTab(int tab);
 
     CDeviceKeyButtonUI* keyButton(int index) const;
     CDeviceKeyButtonUI* ledButton(int index) const;
     bool isBound() const { return m_bound; }
 
     // The operation tab options in tab order (1..9).
-    static const std::array<const char*, 9>& operationTabNames();
+    static const std::array<const char*, kFunctionPageCount>& operationTabNames();
 
 private:
+    void selectOperationTab(FunctionPage page);
     void bindKeyButtons();
     void hideTabsOfKind();
 
