@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "devicelink/headset_led_report.h"
+
 namespace vantorix::sim {
 
 namespace cr = command_report;
@@ -67,6 +69,7 @@ std::optional<CommandReport> FirmwareModel::answer(std::span<const std::uint8_t>
     CommandReport reply{};
     reply[cr::kReportIdAt] = cr::kReportId;
     std::copy(in.begin() + cr::kCommandAt, in.begin() + cr::kStatusAt, reply.begin() + cr::kCommandAt);
+    std::optional<FirmwareImage> applied;
     {
         std::lock_guard lock(m_mutex);
         if (!checksumValid(in)) {
@@ -74,8 +77,16 @@ std::optional<CommandReport> FirmwareModel::answer(std::span<const std::uint8_t>
             reply[cr::kStatusAt] = cr::kStatusFailed;
         } else {
             answerCommand(in, route, reply);
+            // The device applies what it received at the end of a configuration.
+            const bool endOfConfig = in[cr::kCommandAt] == static_cast<std::uint8_t>(CommandCode::EndConfig);
+            if (endOfConfig && m_revision != m_appliedRevision && m_imageSink) {
+                m_appliedRevision = m_revision;
+                applied = imageLocked();
+            }
         }
     }
+    if (applied)
+        m_imageSink(*applied);
     SealCommandReport(reply);
     return reply;
 }
@@ -195,8 +206,57 @@ bool FirmwareModel::writeFromRequest(FirmwareArea which, std::size_t offset, con
     const std::size_t length = request[cr::kLengthAt];
     if (offset + length > memory.size())
         return false;
-    std::copy_n(request.begin() + cr::kPayloadAt, length, memory.begin() + static_cast<std::ptrdiff_t>(offset));
+    store(which, offset, std::span(request).subspan(cr::kPayloadAt, length));
     return true;
+}
+
+void FirmwareModel::store(FirmwareArea which, std::size_t offset, std::span<const std::uint8_t> bytes)
+{
+    std::vector<std::uint8_t>& memory = areaRef(which);
+    const auto at = memory.begin() + static_cast<std::ptrdiff_t>(offset);
+    const bool kept = std::find(kKeptAreas.begin(), kKeptAreas.end(), which) != kKeptAreas.end();
+    if (kept && !std::equal(bytes.begin(), bytes.end(), at))
+        ++m_revision;
+    std::copy(bytes.begin(), bytes.end(), at);
+}
+
+FirmwareImage FirmwareModel::imageLocked() const
+{
+    FirmwareImage image;
+    image.revision = m_revision;
+    for (std::size_t i = 0; i < kKeptAreas.size(); ++i)
+        image.areas[i] = areaRef(kKeptAreas[i]);
+    return image;
+}
+
+FirmwareImage FirmwareModel::image() const
+{
+    std::lock_guard lock(m_mutex);
+    return imageLocked();
+}
+
+bool FirmwareModel::restore(const FirmwareImage& image)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < kKeptAreas.size(); ++i) {
+        if (image.areas[i].size() != areaRef(kKeptAreas[i]).size())
+            return false;
+    }
+    for (std::size_t i = 0; i < kKeptAreas.size(); ++i)
+        areaRef(kKeptAreas[i]) = image.areas[i];
+    return true;
+}
+
+std::uint64_t FirmwareModel::revision() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_revision;
+}
+
+void FirmwareModel::setImageSink(ImageSink sink)
+{
+    std::lock_guard lock(m_mutex);
+    m_imageSink = std::move(sink);
 }
 
 std::vector<std::uint8_t>& FirmwareModel::areaRef(FirmwareArea which)
@@ -227,6 +287,27 @@ const std::vector<std::uint8_t>& FirmwareModel::areaRef(FirmwareArea which) cons
     return m_settings;
 }
 
+bool FirmwareModel::takeLightReport(std::span<const std::uint8_t> report)
+{
+    namespace hr = headset_led_report;
+    if (m_traits.kind != DeviceKind::Headset || report.size() < hr::kValuesAt + hr::kFirstBankSize
+        || report[hr::kReportIdAt] != hr::kReportId)
+        return false;
+    const std::uint8_t code = report[hr::kRegisterAt];
+    for (std::size_t channel = 0; channel < hr::kChannels; ++channel) {
+        const bool first = code == hr::kFirstBankRegister[channel];
+        if (!first && code != hr::kSecondBankRegister[channel])
+            continue;
+        const std::size_t led = first ? 0 : hr::kFirstBankSize;
+        const std::size_t count = first ? hr::kFirstBankSize : hr::kSecondBankSize;
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < count; ++i)
+            m_liveFrame[hr::kChannels * (led + i) + channel] = report[hr::kValuesAt + i];
+        return true;
+    }
+    return false;
+}
+
 std::array<std::uint8_t, device_info::kSize> FirmwareModel::deviceInfo() const
 {
     std::lock_guard lock(m_mutex);
@@ -252,7 +333,7 @@ bool FirmwareModel::writeArea(FirmwareArea which, std::size_t offset, std::span<
     std::vector<std::uint8_t>& memory = areaRef(which);
     if (offset > memory.size() || bytes.size() > memory.size() - offset)
         return false;
-    std::copy(bytes.begin(), bytes.end(), memory.begin() + static_cast<std::ptrdiff_t>(offset));
+    store(which, offset, bytes);
     return true;
 }
 

@@ -8,16 +8,10 @@
 
 #include "devicelink/device_catalogue.h"
 #include "devicelink/device_info.h"
+#include "devicelink/key_block.h"
 #include "devicelink/power_status.h"
 
 namespace vantorix::sim {
-
-// One key slot of a key map: kind, first code, second code.
-struct KeyTriple {
-    std::uint8_t kind;
-    std::uint8_t first;
-    std::uint8_t second;
-};
 
 // The firmware builds the simulator models; a device and its receiver reach
 // the same one.

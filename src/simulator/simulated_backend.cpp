@@ -82,6 +82,10 @@ public:
             m_endpoint->changed.wait_until(lock, sent);
         }
         m_bus->handleWrite(*m_endpoint, report);
+        const std::vector<PendingSave> saves = m_bus->takePendingSaves();
+        lock.unlock();
+        for (const PendingSave& save : saves)
+            save.store->save(save.image);
         return {HidIoStatus::Ok, report.size()};
     }
 
@@ -115,14 +119,18 @@ std::optional<std::string> pathWhere(std::string_view product, bool (*wanted)(co
 
 } // namespace
 
-SimulatedBackend::SimulatedBackend() : m_bus(std::make_shared<SimulatedBus>()) {}
+SimulatedBackend::SimulatedBackend(const std::optional<std::filesystem::path>& memoryFolder)
+    : m_bus(std::make_shared<SimulatedBus>(memoryFolder))
+{
+}
 
 SimulatedBackend::~SimulatedBackend() = default;
 
 std::unique_ptr<SimulatedBackend> SimulatedBackend::create(std::string_view products, std::string* error,
-                                                           ReportLog log)
+                                                           ReportLog log,
+                                                           const std::optional<std::filesystem::path>& memoryFolder)
 {
-    auto backend = std::make_unique<SimulatedBackend>();
+    auto backend = std::make_unique<SimulatedBackend>(memoryFolder);
     backend->m_bus->reportLog = log;
     if (products == "none" || products.empty())
         return backend;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,12 @@ enum class ReportLog { Keep, Off };
 // the product's unplugging (Gone).
 class SimulatedBackend final : public HidBackend {
 public:
-    SimulatedBackend(); // nothing plugged
+    // Nothing plugged. With a memory folder each device's memory (settings,
+    // key map, LED map, macros, recoil patterns, per-key colours) lives in a
+    // file there, "<product>.mem", read now and written after each
+    // end-of-config that changed it and when the backend goes, as a device
+    // keeps its flash. Without one (tests) it lives as long as the backend.
+    explicit SimulatedBackend(const std::optional<std::filesystem::path>& memoryFolder = std::nullopt);
     ~SimulatedBackend() override;
     SimulatedBackend(const SimulatedBackend&) = delete;
     SimulatedBackend& operator=(const SimulatedBackend&) = delete;
@@ -62,8 +68,9 @@ public:
     // "all", "none", or product names separated by commas ("kb-b,ms");
     // nullptr, and the reason (with the valid names) in `error`, when a name
     // is unknown.
-    static std::unique_ptr<SimulatedBackend> create(std::string_view products, std::string* error = nullptr,
-                                                    ReportLog log = ReportLog::Keep);
+    static std::unique_ptr<SimulatedBackend> create(
+        std::string_view products, std::string* error = nullptr, ReportLog log = ReportLog::Keep,
+        const std::optional<std::filesystem::path>& memoryFolder = std::nullopt);
 
     std::optional<std::vector<std::string>> enumerate() override;
     std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,

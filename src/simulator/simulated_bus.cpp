@@ -1,6 +1,10 @@
 #include "simulated_bus.h"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "platform/debug_line.h"
 
 namespace vantorix::sim {
 
@@ -26,6 +30,17 @@ CommandReport statusReply(std::span<const std::uint8_t> request, std::uint8_t st
     return reply;
 }
 
+// A firmware's memory file is named after the product that carries it on its
+// cable; its receiver reaches the same memory.
+std::string memoryFileName(FirmwareId id)
+{
+    for (const SimulatedProductRow& row : SimulatedProducts()) {
+        if (row.firmware == id && !row.receiver)
+            return std::string(row.name) + ".mem";
+    }
+    return "firmware-" + std::to_string(static_cast<int>(id)) + ".mem";
+}
+
 CommandReport renamed(CommandReport reply)
 {
     reply[cr::kCommandAt] ^= kOtherCommandBit;
@@ -35,16 +50,46 @@ CommandReport renamed(CommandReport reply)
 
 } // namespace
 
-SimulatedBus::SimulatedBus()
+SimulatedBus::SimulatedBus(const std::optional<std::filesystem::path>& memoryFolder)
 {
     for (std::size_t i = 0; i < kFirmwareCount; ++i)
         firmware[i] = std::make_unique<FirmwareModel>(Traits(static_cast<FirmwareId>(i)));
+    std::error_code error;
+    if (memoryFolder && !std::filesystem::create_directories(*memoryFolder, error) && error) {
+        debugLinef("simulator: cannot create %s; devices keep their memory only while running",
+                   memoryFolder->c_str());
+    } else if (memoryFolder) {
+        for (std::size_t i = 0; i < kFirmwareCount; ++i) {
+            const auto id = static_cast<FirmwareId>(i);
+            stores[i] = std::make_unique<FirmwareStore>(*memoryFolder / memoryFileName(id), id);
+            stores[i]->load(*firmware[i]);
+            // Runs inside an exchange, under the bus's mutex.
+            firmware[i]->setImageSink([this, store = stores[i].get()](const FirmwareImage& image) {
+                pendingSaves.push_back({store, image});
+            });
+        }
+    }
     const auto rows = SimulatedProducts();
     for (std::size_t p = 0; p < rows.size(); ++p) {
         const auto interfaces = rows[p].interfaceRows();
         for (std::size_t i = 0; i < interfaces.size(); ++i)
             paths[p][i] = SimulatedPath(rows[p], interfaces[i]);
     }
+}
+
+SimulatedBus::~SimulatedBus()
+{
+    // What changed without an end-of-config since is kept too, as the last
+    // thing the process does with its devices.
+    for (std::size_t i = 0; i < kFirmwareCount; ++i) {
+        if (stores[i])
+            stores[i]->saveIfChanged(*firmware[i]);
+    }
+}
+
+std::vector<PendingSave> SimulatedBus::takePendingSaves()
+{
+    return std::exchange(pendingSaves, {});
 }
 
 FirmwareModel& SimulatedBus::firmwareOf(std::size_t product)
@@ -111,6 +156,10 @@ void SimulatedBus::handleWrite(const SimEndpoint& from, std::span<const std::uin
                             std::vector<std::uint8_t>(report.begin(), report.end()), now});
     }
 
+    if (!report.empty() && report[0] == kHeadsetLightReportId) {
+        firmwareOf(from.product).takeLightReport(report);
+        return;
+    }
     if (!row.interfaces[from.interface].commands || report.empty() || report[0] != kCommandReportId)
         return;
     for (const CommandReport& reply : answerCommand(from.product, report))

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -13,6 +14,7 @@
 
 #include "devicelink/hid_backend.h"
 #include "firmware_model.h"
+#include "firmware_store.h"
 #include "receiver_model.h"
 #include "simulated_backend.h"
 #include "simulated_product.h"
@@ -45,10 +47,26 @@ struct SimProductState {
     std::deque<InjectedFault> faults;
 };
 
+// A firmware image waiting to be written to its store.
+struct PendingSave {
+    FirmwareStore* store;
+    FirmwareImage image;
+};
+
 // Everything the products share; one mutex guards it (the firmware models
 // keep their own, taken after it).
 struct SimulatedBus {
-    SimulatedBus();
+    // With a memory folder each firmware starts from its file there and keeps
+    // it up to date; without, memory lives as long as the bus.
+    explicit SimulatedBus(const std::optional<std::filesystem::path>& memoryFolder = std::nullopt);
+    ~SimulatedBus();
+    SimulatedBus(const SimulatedBus&) = delete;
+    SimulatedBus& operator=(const SimulatedBus&) = delete;
+
+    // The images the firmware produced since the last call; the caller
+    // writes them after letting go of the bus's mutex, so a slow disk never
+    // holds up the other devices.
+    std::vector<PendingSave> takePendingSaves();
 
     bool isGone(const SimEndpoint& endpoint) const;
     // Records an output report and lets the firmware answer it.
@@ -61,7 +79,9 @@ struct SimulatedBus {
 
     mutable std::mutex mutex;
     std::array<SimProductState, kProductCount> products;
+    std::array<std::unique_ptr<FirmwareStore>, kFirmwareCount> stores; // empty without a memory folder
     std::array<std::unique_ptr<FirmwareModel>, kFirmwareCount> firmware;
+    std::vector<PendingSave> pendingSaves;
     std::array<std::array<std::string, 2>, kProductCount> paths;
     std::vector<std::weak_ptr<SimEndpoint>> endpoints;
     ReportLog reportLog = ReportLog::Keep;

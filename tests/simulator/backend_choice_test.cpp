@@ -2,12 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "devicelink/command_channel.h"
 #include "devicelink/hid_device.h"
 #include "devicelink/hidraw_backend.h"
 #include "simulator/simulated_backend.h"
 
 namespace vantorix {
 namespace {
+
+using namespace std::chrono_literals;
+
+// The demo keeps its devices' memory in the user's state folder; these tests
+// keep theirs in a folder of their own, set before anything reads it.
+const std::filesystem::path kStateHome = [] {
+    auto path = std::filesystem::path(testing::TempDir()) / ("backend_choice_" + std::to_string(::getpid()));
+    ::setenv("XDG_STATE_HOME", path.c_str(), 1);
+    return path;
+}();
+
+class RemoveStateHome : public testing::Environment {
+public:
+    void TearDown() override { std::filesystem::remove_all(kStateHome); }
+};
+[[maybe_unused]] const auto* const kRemoveStateHome = testing::AddGlobalTestEnvironment(new RemoveStateHome);
 
 TEST(BackendChoice, NoProductListMeansTheMachinesDevices)
 {
@@ -34,6 +57,34 @@ TEST(BackendChoice, AProductListMeansSimulatedDevicesThatKeepNoLog)
     ASSERT_TRUE(keyboard.Write(request, written, 100));
     EXPECT_EQ(simulated->firmware("kb-b")->counters().configsBegun, 1);
     EXPECT_TRUE(simulated->received().empty());
+}
+
+TEST(BackendChoice, SimulatedDevicesKeepTheirMemoryInTheStateFolderFromOneRunToTheNext)
+{
+    EXPECT_EQ(SimulatorMemoryFolder(), kStateHome / "Vantorix" / "simulator");
+    const std::array<std::uint8_t, 8> record{0, 5, 4, 1, 0, 1, 0x12, 0x34};
+    CommandTimings timings;
+    timings.endConfigPause = 0ms;
+    {
+        std::string error;
+        const auto backend = ChooseHidBackend("pad", &error);
+        auto* simulated = dynamic_cast<sim::SimulatedBackend*>(backend.get());
+        ASSERT_NE(simulated, nullptr) << error;
+        CommandChannel channel(*backend, timings);
+        ASSERT_TRUE(channel.Attach(*simulated->commandPath("pad"), kSelectKeep));
+        ASSERT_EQ(channel.BeginConfig(), CommandResult::Ok);
+        ASSERT_EQ(channel.WriteSettings(record, 0), CommandResult::Ok);
+        ASSERT_EQ(channel.EndConfig(), CommandResult::Ok);
+    }
+    std::string error;
+    const auto backend = ChooseHidBackend("all", &error);
+    auto* simulated = dynamic_cast<sim::SimulatedBackend*>(backend.get());
+    ASSERT_NE(simulated, nullptr) << error;
+    CommandChannel channel(*backend, timings);
+    ASSERT_TRUE(channel.Attach(*simulated->commandPath("pad"), kSelectKeep));
+    std::array<std::uint8_t, 8> readBack{};
+    ASSERT_EQ(channel.ReadSettings(readBack, 0), CommandResult::Ok);
+    EXPECT_EQ(readBack, record);
 }
 
 TEST(BackendChoice, AnUnknownProductIsRefusedWithTheReason)
