@@ -293,6 +293,7 @@ void CMainWnd::updateControlLightText()
 void CMainWnd::setAwake(bool awake)
 {
     m_awake = awake;
+    m_devices->setAsleep(!awake);
     for (CQuillonUSBDevice* device : m_devices->devices())
         device->setControlLight(awake && m_controlLight);
 }

@@ -1,5 +1,7 @@
 #include "device_manager.h"
 
+#include <utility>
+
 #include "devices/device_manager_detail.h"
 #include "platform/debug_line.h"
 
@@ -55,8 +57,26 @@ int DeviceManager::itemOf(const CQuillonUSBDevice* device) const
     return -1;
 }
 
+void DeviceManager::setAsleep(bool asleep)
+{
+    m_asleep = asleep;
+    if (asleep)
+        return;
+    const std::vector<HeldSlotChange> held = std::exchange(m_heldSlotChanges, {});
+    for (const HeldSlotChange& change : held) {
+        if (change.arrived)
+            OnInterfaceArrived(change.slot);
+        else
+            OnInterfaceRemoved(change.slot);
+    }
+}
+
 void DeviceManager::OnInterfaceArrived(int slot)
 {
+    if (m_asleep) {
+        m_heldSlotChanges.push_back({slot, true});
+        return;
+    }
     const DeviceIdentity claimed = interfaceSlots()[slot];
     if (const KindLines* lines = linesFor(claimed.kind))
         debugLine(lines->added);
@@ -115,6 +135,10 @@ void DeviceManager::attachEventSlot(int slot)
 
 void DeviceManager::OnInterfaceRemoved(int slot)
 {
+    if (m_asleep) {
+        m_heldSlotChanges.push_back({slot, false});
+        return;
+    }
     const DeviceIdentity s = interfaceSlots()[slot];
     const KindLines* lines = linesFor(s.kind);
     if (lines)

@@ -49,7 +49,7 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
         device.ReadPowerStatus();
         // Batteries drain and phones come and go on the pad; the others'
         // status is read once per attach.
-        if (device.wirelessCapable() || reportsPhone(device.kind()))
+        if (device.wirelessCapable() || device.onReceiver() || reportsPhone(device.kind()))
             armItemTimer(item, ItemTimer::PowerStatus, kPowerRepeatDelay);
         break;
     case ItemTimer::LinkWatch:
@@ -131,8 +131,7 @@ void DeviceManager::onLinkWatchTimer(int item)
         const bool linked = device.IsWirelessLinked();
         if (linked && !entry.shown) {
             SetItemVisible(item, true);
-            if (device.wirelessCapable())
-                device.ReadPowerStatus();
+            device.ReadPowerStatus(); // on its receiver, so on its battery
             debugLine("2.4gcesvdfherhue  12312423 123342341");
         } else if (!linked && entry.shown) {
             SetItemVisible(item, false);

@@ -100,6 +100,11 @@ public:
     // thread sends them).
     void OnInterfaceArrived(int slot);
     void OnInterfaceRemoved(int slot);
+    // While the machine goes to sleep, arrivals and removals are held and
+    // run in their order on waking, so no device is lost or kept by mistake.
+    void setAsleep(bool asleep);
+    bool asleep() const { return m_asleep; }
+    std::size_t heldChangeCount() const { return m_heldSlotChanges.size(); }
 
     // DeviceObserver: what the devices report.
     void powerStatusChanged(CQuillonUSBDevice& device, const PowerStatusBytes& status) override;
@@ -152,6 +157,13 @@ private:
     int m_devicePage = 0;
     int m_powerPage = 0;
     bool m_powerContainerVisible = false;
+
+    struct HeldSlotChange {
+        int slot;
+        bool arrived;
+    };
+    bool m_asleep = false;
+    std::vector<HeldSlotChange> m_heldSlotChanges;
 
     Worker m_discovery;
     bool m_started = false;

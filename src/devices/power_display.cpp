@@ -39,7 +39,9 @@ const PhoneRow& phoneRow(std::uint8_t phone)
 PowerDisplay MakePowerDisplay(const PowerStatusBytes& status, bool wirelessCapable, bool isMousePad)
 {
     PowerDisplay display;
-    display.layoutVisible = wirelessCapable;
+    // A device on its receiver runs on its battery, whatever its page row
+    // says (a keyboard reached through its receiver reports one too).
+    display.layoutVisible = wirelessCapable || status[kStatusOnReceiver] == 1;
     display.progressValue = 100 - status[kStatusBattery];
     display.valueText = std::to_string(status[kStatusBattery]) + "%";
     const std::uint8_t state = status[kStatusPowerState];

@@ -60,6 +60,28 @@ TEST_F(DeviceManagerTest, UnpluggingTheSelectedDeviceSelectsTheNextAndTheLastSho
     EXPECT_EQ(manager->devicePage(), 0);
 }
 
+TEST_F(DeviceManagerTest, ArrivalsAndRemovalsWhileAsleepRunInOrderOnWaking)
+{
+    manager->Start();
+    plugAndWait("ms", kMsSlot);
+    ASSERT_TRUE(waitFor([&] { return slotPresent(kMsSlot + 1); })); // its event interface
+    ASSERT_TRUE(item(kMouseItem).shown);
+
+    manager->setAsleep(true);
+    ASSERT_TRUE(sim->plug("kb-b"));
+    ASSERT_TRUE(sim->unplug("ms"));
+    // The command and event interfaces of each.
+    ASSERT_TRUE(waitFor([&] { return manager->heldChangeCount() == 4; }));
+    EXPECT_FALSE(item(kSecondKeyboardItem).shown);
+    EXPECT_TRUE(item(kMouseItem).shown);
+
+    manager->setAsleep(false);
+    EXPECT_EQ(manager->heldChangeCount(), 0u);
+    EXPECT_TRUE(item(kSecondKeyboardItem).shown);
+    EXPECT_FALSE(item(kMouseItem).shown);
+    EXPECT_EQ(manager->CurrentDevice(), &device(kSecondKeyboardItem));
+}
+
 TEST_F(DeviceManagerTest, KeyboardMovesFromReceiverToCableAndBack)
 {
     manager->Start();

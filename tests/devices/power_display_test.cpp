@@ -37,6 +37,17 @@ TEST(PowerDisplayTest, StatusBytesMapToTheItemsControls)
     EXPECT_FALSE(MakePowerDisplay({}, false, false).layoutVisible);
 }
 
+TEST(PowerDisplayTest, TheBatteryShowsForWirelessDevicesAndAnyDeviceOnItsReceiver)
+{
+    const PowerStatusBytes onCable{80, 0, 0, 0, 0, 0};
+    const PowerStatusBytes onReceiver{80, 1, 0, 1, 0, 0};
+    EXPECT_TRUE(MakePowerDisplay(onCable, true, false).layoutVisible);
+    EXPECT_FALSE(MakePowerDisplay(onCable, false, false).layoutVisible);
+    // A keyboard's page row is not wireless-capable, but on its receiver it
+    // runs on its battery.
+    EXPECT_TRUE(MakePowerDisplay(onReceiver, false, false).layoutVisible);
+}
+
 TEST(DeviceIconTest, KindAndVariantChooseTheImageSet)
 {
     struct Case {

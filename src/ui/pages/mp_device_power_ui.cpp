@@ -61,10 +61,7 @@ CMpDevicePowerUI::CMpDevicePowerUI(const Skin& skin, DeviceKind kind, int varian
 
 void CMpDevicePowerUI::showPower(const PowerDisplay& display, bool statusKnown)
 {
-    // The battery part belongs to a device that can run without its cable:
-    // one that is wireless-capable, or one that is on its receiver right now
-    // (a keyboard reached through its receiver reports its battery too).
-    const bool battery = display.layoutVisible || (statusKnown && display.wirelessLogoVisible);
+    const bool battery = display.layoutVisible;
     if (m_layout)
         m_layout->setVisible(battery);
     // A device without a battery shows how it is connected instead.

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the tests with a sanitizer into a folder of its own and runs them.
+#   asan  AddressSanitizer + UndefinedBehaviorSanitizer, the whole suite (build-asan/)
+#   tsan  ThreadSanitizer, the suites that run threads (build-tsan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind="${1:-asan}"
+bash scripts/setup-deps.sh
+
+case "$kind" in
+  asan)
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_init_order=1:abort_on_error=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    ;;
+  tsan)
+    flags="-fsanitize=thread -fno-omit-frame-pointer"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    ;;
+  *)
+    echo "usage: $0 [asan|tsan]" >&2
+    exit 2
+    ;;
+esac
+
+dir="build-$kind"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="$flags -O1" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+  -DVANTORIX_BUILD_BENCH=OFF -DVANTORIX_BUILD_UI="$([ "$kind" = asan ] && echo ON || echo OFF)" >/dev/null
+
+if [ "$kind" = asan ]; then
+  cmake --build "$dir"
+  cd "$dir"
+  exec ctest --output-on-failure --timeout 600 -j2
+fi
+
+# The suites whose code runs worker, event or lighting threads.
+thread_tests=(worker_test event_loop_test manual_clock_test command_channel_test
+              device_manager_test quillon_usb_device_test)
+cmake --build "$dir" --target "${thread_tests[@]}"
+status=0
+for t in "${thread_tests[@]}"; do
+  echo "== $t"
+  "$dir/tests/$t" --gtest_brief=1 || status=1
+done
+exit $status
