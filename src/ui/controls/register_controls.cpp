@@ -3,6 +3,7 @@
 #include "chart_view_ui.h"
 #include "circle_progress_ui.h"
 #include "cloud_share_list_item_ui.h"
+#include "color_pallet_ui.h"
 #include "combo_edit_container_element_ui.h"
 #include "device_key_button_ui.h"
 #include "hand_img_button_ui.h"
@@ -28,6 +29,7 @@ void registerControls(ControlRegistry& registry)
     registry.add<CHandImgSelectButtonUI>(QStringLiteral("CHandImgSelectButtonUI"));
     registry.add<CRedioMacroButtonUI>(QStringLiteral("CRedioMacroButtonUI"));
     registry.add<CMagicControlUI>(QStringLiteral("CMagicControlUI"));
+    registry.add<CColorPalletUI>(QStringLiteral("CColorPalletUI"));
 }
 
 } // namespace vantorix::ui
