@@ -68,6 +68,21 @@ constexpr std::array<std::uint8_t, 128> buildBreathingCurve()
     return curve;
 }
 
+// The shorter curve of the mouse, pad and headset steps: the upper 48 levels
+// of the long curve's rise (22 to 255), then the same back down.
+constexpr std::size_t kShortRiseFrom = 16;
+
+constexpr std::array<std::uint8_t, 96> buildShortBreathingCurve()
+{
+    std::array<std::uint8_t, 96> curve{};
+    const std::size_t half = curve.size() / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+        curve[i] = kBreathingRise[kShortRiseFrom + i];
+        curve[curve.size() - 1 - i] = kBreathingRise[kShortRiseFrom + i];
+    }
+    return curve;
+}
+
 } // namespace detail
 
 // Six runs of 32: red to yellow, yellow to green, green to cyan, cyan to blue,
@@ -78,6 +93,10 @@ inline constexpr std::array<Rgb, 4> kFixedColours{{{0, 255, 180}, {0, 255, 0}, {
 
 // Rises over entries 0..63 and mirrors back over 64..127.
 inline constexpr std::array<std::uint8_t, 128> kBreathingCurve = detail::buildBreathingCurve();
+
+// 96 levels: rises from 22 to 255 over entries 0..47 and mirrors back.
+inline constexpr std::array<std::uint8_t, 96> kShortBreathingCurve = detail::buildShortBreathingCurve();
+static_assert(kShortBreathingCurve[0] == 22 && kShortBreathingCurve[47] == 255 && kShortBreathingCurve[95] == 22);
 
 // The lookups below take levels, speeds and indices that come from profile
 // files and devices, so an out-of-range value must not read past a table:

@@ -49,8 +49,10 @@ constexpr auto kSystemControlCollection = std::to_array<std::uint8_t>({
 // Two 16-bit consumer usages per report; the first is the event code.
 constexpr auto kConsumerEventItems = std::to_array<std::uint8_t>({
     0x85, 0x03,                   // report id 3
-    0x19, 0x00, 0x2A, 0xFF, 0x0F, // usages 0 .. 0x0FFF
-    0x15, 0x00, 0x26, 0xFF, 0x0F, // logical 0 .. 0x0FFF
+    // The mouse reports profile and DPI changes as codes 0x10xx and 0x11xx,
+    // so the whole 16 bits are event codes.
+    0x19, 0x00, 0x2A, 0xFF, 0xFF,             // usages 0 .. 0xFFFF
+    0x15, 0x00, 0x27, 0xFF, 0xFF, 0x00, 0x00, // logical 0 .. 0xFFFF
     0x75, 0x10, 0x95, 0x02,       // two fields of 16 bits
     0x81, 0x00,                   // input (array)
 });
