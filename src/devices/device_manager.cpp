@@ -1,5 +1,6 @@
 #include "device_manager.h"
 
+#include "devices/device_data_folder.h"
 #include "devices/device_manager_detail.h"
 #include "devices/worker_stop_log.h"
 #include "platform/debug_line.h"
@@ -191,11 +192,15 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
     device->setWirelessCapable(page->wirelessCapable != 0);
     device->setOptionRow(optionIndex);
     device->setItemIndex(itemIndex);
-    device->setDataFolder(m_options.userDataFolder);
+    // The kind name is the folder name of the device's files.
+    device->setDataFolder(EnsureDeviceDataFolder(m_options.userDataFolder, option->kindName));
+    device->setDefaultDataFolder(m_options.defaultDataFolder);
     device->setKindName(std::string(option->kindName));
     device->setIdentity(DeviceIdentity::fromRow(*row));
     device->SetLightIndex(option->lightIndex);
     device->setLightConfigName(std::string(page->lightingConfigName));
+    // The page shows the selected profile before the device is attached.
+    device->LoadProfile();
 
     DeviceListItem item;
     item.device = device.get();

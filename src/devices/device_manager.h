@@ -13,6 +13,7 @@
 #include "devices/device_observer.h"
 #include "devices/quillon_usb_device.h"
 #include "platform/dispatcher.h"
+#include "platform/folders.h"
 #include "platform/timer_service.h"
 #include "platform/worker.h"
 
@@ -40,7 +41,8 @@ public:
 };
 
 struct DeviceManagerOptions {
-    std::filesystem::path userDataFolder;
+    std::filesystem::path userDataFolder;  // each device's data folder is made inside it
+    std::filesystem::path defaultDataFolder = DefaultDataFolder(); // default profiles and effect names
     CommandTimings timings{};
     std::chrono::milliseconds discoveryInterval{100};
     std::chrono::milliseconds linkTryPause{50};

@@ -1,7 +1,14 @@
 #include "quillon_usb_device.h"
 
+#include <ctime>
+
+#include "devicelink/macro_block.h"
 #include "devices/worker_stop_log.h"
+#include "macros/macro_file.h"
 #include "platform/debug_line.h"
+#include "platform/folders.h"
+#include "profiles/profile_list_file.h"
+#include "profiles/profile_paths.h"
 
 namespace vantorix {
 namespace {
@@ -30,12 +37,21 @@ constexpr std::chrono::milliseconds kAnimatedWake{5};
 
 } // namespace
 
+LocalTime CurrentLocalTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return LocalTimeOf(local);
+}
+
 CQuillonUSBDevice::CQuillonUSBDevice(DeviceServices services, DeviceKind kind)
     : m_services(services),
       m_channel(services.backend, services.timings),
       m_events(services.backend, [this](std::uint16_t code) { HandleEventCode(code); },
                isSlow(kind) ? kLightOnlyEventStopBound : kEventStopBound,
                isSlow(kind) ? "MS设备同步线程设定退出" : "MS 设备同步线程设定退出"),
+      m_defaultDataFolder(DefaultDataFolder()),
       m_kind(kind),
       m_kindEntry(*FindDeviceKind(kind)),
       m_readBackDelayMs(isSlow(kind) ? 500 : 50)
@@ -334,8 +350,9 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
     LightingSchedule schedule(modeSteps());
     auto last = clock.now();
     // Sleeps on the wake event (set by stop and by setting changes) instead of
-    // counting every millisecond; the ticks that passed are counted on waking,
-    // so steps keep the timing of a 1 ms tick counter.
+    // ticking; the whole passes that went by are counted on waking and the
+    // rest of a pass carried over, so steps keep the pace of a thread that
+    // ticks once per nominal pass.
     auto sleepFor = [&](std::chrono::milliseconds span) {
         clock.sleepUntil(m_lightingWake, clock.now() + span);
         m_lightingWake.reset();
@@ -369,10 +386,10 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
         if (stop.isSet())
             break;
         const auto now = clock.now();
-        const int ticks = static_cast<int>((now - last).count());
+        const int ticks = LightingSchedule::passesIn(now - last);
         if (ticks <= 0)
             continue;
-        last = now;
+        last += ticks * LightingSchedule::kPass;
         const LightingSchedule::Due due = schedule.advance(ticks, mode, speed);
         std::lock_guard lock(m_lightingLock);
         for (int run = 0; run < std::min(due.runs, kMaxCatchUpRuns); ++run)
@@ -380,6 +397,114 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
         RunEveryPass(std::min(ticks, kMaxPassesPerWake), now);
     }
     debugLine(lightingThreadExitLine());
+}
+
+std::filesystem::path CQuillonUSBDevice::defaultProfileFile() const
+{
+    return fileInFolder(m_defaultDataFolder, m_kindName, kProfileExtension);
+}
+
+void CQuillonUSBDevice::LoadProfileFiles()
+{
+    CBasicProfiledata* profile = profileData();
+    if (!profile)
+        return;
+    if (m_profileName.empty() && !m_dataFolder.empty())
+        m_profileName = SelectedProfileId(m_dataFolder, defaultProfileFile()).value_or(std::string());
+    profile->setDeviceIndex(0);
+    profile->setDefaultPath(defaultProfileFile());
+    // Without a usable identifier the path stays empty: the factory settings
+    // are shown and nothing is saved over a file the profile does not own.
+    profile->setProfilePath(m_dataFolder.empty() ? std::filesystem::path() : profileFilePath(m_dataFolder, m_profileName));
+    profile->setLightConfigPath(lightConfigFilePath(m_dataFolder, m_lightConfigName));
+    profile->LoadDeviceObject(profile->profilePath().empty() ? defaultProfileFile() : profile->profilePath());
+    profile->LoadLightConfig(profile->lightConfigPath());
+}
+
+void CQuillonUSBDevice::SaveProfile()
+{
+    if (CBasicProfiledata* profile = profileData(); profile && !profile->profilePath().empty())
+        profile->SaveCurrent();
+}
+
+bool CQuillonUSBDevice::LoadDefaultProfileObject()
+{
+    CBasicProfiledata* profile = profileData();
+    if (!profile)
+        return false;
+    profile->LoadDeviceObject(defaultProfileFile());
+    return true;
+}
+
+ProfileWriteResult CQuillonUSBDevice::WriteProfileToDevice(ScreenSize screen)
+{
+    ProfileWriteResult result;
+    DropStaleMacroKeys();
+    RefreshPage();
+    result.settings = WriteDeviceSettings(0, 0, 1, screen.width, screen.height);
+    if (m_keyCount > 0) {
+        result.macros = WriteMacroBlock(ListUsedMacros());
+        result.keys = WriteKeys(0);
+    }
+    return result;
+}
+
+ProfileWriteResult CQuillonUSBDevice::RestoreDefaultsAndWrite(ScreenSize screen)
+{
+    RestoreDefaults();
+    return WriteProfileToDevice(screen);
+}
+
+ProfileWriteResult CQuillonUSBDevice::SwitchProfile(std::string identifier, ScreenSize screen)
+{
+    SetProfileName(std::move(identifier));
+    LoadProfile();
+    return WriteProfileToDevice(screen);
+}
+
+bool CQuillonUSBDevice::ReadInfoBlock(std::array<std::uint8_t, device_info::kSize>& info)
+{
+    if (!m_channel.isOpen())
+        return false;
+    const int result = UsesLegacyReads(m_identity.kind, m_identity.interfaceNumber)
+        ? m_channel.ReadDeviceInfoLegacy(info)
+        : m_channel.ReadDeviceInfo(info);
+    return result == CommandResult::Ok;
+}
+
+std::optional<MacroList> CQuillonUSBDevice::ReadMacroList() const
+{
+    return vantorix::ReadMacroList(m_dataFolder / kMacroListFileName);
+}
+
+int CQuillonUSBDevice::WriteMacroImage(const std::vector<int>& macros, std::size_t capacity)
+{
+    if (macros.empty())
+        return 0;
+    const std::optional<MacroList> list = ReadMacroList();
+    if (!list)
+        return 0;
+    std::vector<MacroEvents> records;
+    for (int index : macros) {
+        // ListUsedMacros gives only indices below the list's size.
+        if (index < 0 || static_cast<std::size_t>(index) >= list->size())
+            return -1;
+        records.push_back(ReadMacroEvents(m_dataFolder, (*list)[index].guid).value_or(MacroEvents{}));
+    }
+    if (const int overflow = MacroBlockOverflow(MacroBlockSize(records), capacity); overflow > 0)
+        return overflow;
+    const std::optional<std::vector<std::uint8_t>> block = EncodeMacroBlock(records);
+    if (!block || !m_channel.isOpen())
+        return -1;
+    m_channel.BeginConfig();
+    const int written = m_channel.WriteMacros(*block);
+    m_channel.EndConfig(1);
+    return written == CommandResult::Ok ? 0 : -1;
+}
+
+void CQuillonUSBDevice::postRefresh()
+{
+    notify([this](DeviceObserver& o) { o.refreshRequested(*this); });
 }
 
 } // namespace vantorix

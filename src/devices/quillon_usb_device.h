@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,8 @@
 
 #include "devicelink/command_channel.h"
 #include "devicelink/device_catalogue.h"
+#include "devicelink/device_info.h"
+#include "devicelink/keyboard_settings_record.h"
 #include "devices/device_kinds.h"
 #include "devices/device_observer.h"
 #include "devices/event_interfaces.h"
@@ -24,12 +27,19 @@
 #include "lighting/led_state.h"
 #include "lighting/lighting_schedule.h"
 #include "lighting/reactive_keys.h"
+#include "macros/macro_list.h"
 #include "platform/dispatcher.h"
 #include "platform/worker.h"
+#include "profiles/basic_profiledata.h"
 #include "profiles/light_records.h"
 #include "profiles/profile_records.h"
 
 namespace vantorix {
+
+// The local time that device records carry (the keyboard sets its clock
+// from it); a test gives a fixed moment.
+using LocalTimeSource = std::function<LocalTime()>;
+LocalTime CurrentLocalTime();
 
 // What every device object is built on.
 struct DeviceServices {
@@ -37,6 +47,26 @@ struct DeviceServices {
     Dispatcher& dispatcher;
     CommandTimings timings{};
     LightingClock& lightingClock = SteadyLightingClock::instance();
+    LocalTimeSource localTime = CurrentLocalTime;
+};
+
+// The desktop's primary screen, for the settings records that carry it; the
+// window supplies it.
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
+// What writing a profile to the device gave, in the order it was written.
+// `macros` and `keys` are set only for kinds that have keys: macros 0 when
+// written (or nothing to write), a positive count of events that did not
+// fit, -1 when the transfer failed; keys 1 when written.
+struct ProfileWriteResult {
+    int settings = 0;
+    std::optional<int> macros;
+    std::optional<int> keys;
+
+    bool ok() const { return settings == 1 && macros.value_or(0) == 0 && keys.value_or(1) == 1; }
 };
 
 // The model of one attached (or once attached) device: its command channel,
@@ -64,6 +94,8 @@ public:
     void setKindName(std::string name) { m_kindName = std::move(name); }
     void setLightConfigName(std::string name) { m_lightConfigName = std::move(name); }
     void setIdentity(const DeviceIdentity& identity);
+    // The device data folder: its profiles, profile list, macros and
+    // lighting files. Its default profile is named after the kind name.
     void setDataFolder(std::filesystem::path folder) { m_dataFolder = std::move(folder); }
     void setOptionRow(int row) { m_optionRow = row; }
 
@@ -81,6 +113,11 @@ public:
     DeviceKind objectKind() const { return m_kindEntry.kind; }
     std::uint16_t role() const { return m_role; }
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
+    // The installed, read-only data: default profiles and effect names.
+    void setDefaultDataFolder(std::filesystem::path folder) { m_defaultDataFolder = std::move(folder); }
+    const std::filesystem::path& defaultDataFolder() const { return m_defaultDataFolder; }
+    // The factory settings: default data folder / kind name ".Json".
+    std::filesystem::path defaultProfileFile() const;
 
     CommandChannel& channel() { return m_channel; }
     const CommandChannel& channel() const { return m_channel; }
@@ -155,9 +192,30 @@ public:
     FunctionPage GetFunctionPage() const { return m_functionPage; }
     // By the device class: a keyboard on its receiver keeps its own tabs.
     FunctionTabs functionTabs() const { return FunctionTabsFor(m_functionPage, objectKind()); }
-    virtual void LoadProfileFiles() {}
-    virtual std::string GetProfileName() const { return {}; }
-    virtual void SaveProfile() {}
+    // Sets the profile file (data folder / profile name ".Json"; the profile
+    // list's selection when no name was given) and the lighting config, and
+    // loads both into the kind's profile data.
+    virtual void LoadProfileFiles();
+    // The identifier of the profile in use; empty until one is chosen.
+    virtual std::string GetProfileName() const { return m_profileName; }
+    void SetProfileName(std::string identifier) { m_profileName = std::move(identifier); }
+    // Writes the profile data to its file; a failed save is reported to the
+    // user by the profile layer and the old file kept.
+    virtual void SaveProfile();
+    // The kind's profile data; nullptr for a device without one.
+    virtual CBasicProfiledata* profileData() { return nullptr; }
+    const CBasicProfiledata* profileData() const { return const_cast<CQuillonUSBDevice*>(this)->profileData(); }
+
+    // The sequences the window runs, in the order the device takes them.
+    // After a profile is loaded or restored: stale macro keys dropped, the
+    // page refreshed, the settings record (with the screen size where the
+    // record carries it), the macros the keys use, then the keys.
+    ProfileWriteResult WriteProfileToDevice(ScreenSize screen);
+    // The profile bar's "restore defaults": the factory settings become the
+    // current profile, which is saved and written to the device.
+    ProfileWriteResult RestoreDefaultsAndWrite(ScreenSize screen);
+    // The profile bar's switch: profile `identifier` is loaded and written.
+    ProfileWriteResult SwitchProfile(std::string identifier, ScreenSize screen);
     virtual void SetLightIndex(int index) { m_lightIndex = index; }
     int GetLightIndex() const { return m_lightIndex; }
     virtual void SetLightSetting(const LightSetting& setting);
@@ -189,8 +247,9 @@ public:
     void RestartLedAnimators(std::chrono::milliseconds now);
     void RunLedAnimatorPasses(int passes, std::chrono::milliseconds now);
 
-    // The 512-byte frame for the current LED state (brightness applied).
-    LedFrame BuildFrame(std::size_t* length = nullptr) const;
+    // The 512-byte frame for the current LED state (brightness applied), LED
+    // i at position i unless the kind places its LEDs otherwise.
+    virtual LedFrame BuildFrame(std::size_t* length = nullptr) const;
     // The LEDs differ from the last frame sent (or none was sent yet).
     bool LedFrameChanged() const;
 
@@ -267,6 +326,33 @@ protected:
 
     EffectSetting effectSetting() const;
 
+    // The 37-byte information block, in the form the interface answers;
+    // false when the channel is closed or the read failed.
+    bool ReadInfoBlock(std::array<std::uint8_t, device_info::kSize>& info);
+    // The macro list of the data folder (see ReadMacroList).
+    std::optional<MacroList> ReadMacroList() const;
+    // Builds the macro block of `macros` (list indices, in upload order)
+    // from their files and writes it: 0 when written or when there is
+    // nothing to write (an empty list, or a macro list that cannot be read),
+    // a positive count of events that do not fit `capacity` bytes (nothing
+    // sent), -1 when the block cannot be built or the transfer failed.
+    int WriteMacroImage(const std::vector<int>& macros, std::size_t capacity);
+    // Loads the factory settings into the current profile data; false when
+    // the kind has none.
+    bool LoadDefaultProfileObject();
+    // Tells the view that the model changed, from any thread.
+    void postRefresh();
+    // For a kind that sends its LEDs its own way instead of the stream: what
+    // went out, so LedFrameChanged compares with it (nothing after a failure).
+    void noteFrameSent(const LedFrame& frame, int result)
+    {
+        std::lock_guard lock(m_frameMutex);
+        if (result == CommandResult::Ok)
+            m_lastSentFrame = frame;
+        else
+            m_lastSentFrame.reset();
+    }
+
     DeviceServices m_services;
     DeviceObserver* m_observer = nullptr;
     HostEffects m_effects;
@@ -281,7 +367,9 @@ private:
     std::string m_pageLayoutFile;
     std::string m_kindName;
     std::string m_lightConfigName;
+    std::string m_profileName;
     std::filesystem::path m_dataFolder;
+    std::filesystem::path m_defaultDataFolder;
 
     DeviceIdentity m_identity;
     DeviceKind m_kind;            // follows the identity (a receiver kind while on it)

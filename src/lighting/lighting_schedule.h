@@ -31,17 +31,26 @@ inline constexpr std::array<LightingStep, 9> kBaseModeSteps{
 };
 
 // Which step a lighting thread runs when, as if it counted one tick per
-// millisecond: a mode's step runs each time the count reaches the speed
-// interval (28, 23, 18, 13, 7 ticks) and the count restarts; PerLed runs on
-// every tick. Instead of waking every tick, a thread sleeps nextStepDelay(),
-// then reports the ticks that passed to advance().
+// pass: a mode's step runs each time the count reaches the speed interval
+// (28, 23, 18, 13, 7 passes) and the count restarts; PerLed runs on every
+// pass. Instead of waking every pass, a thread sleeps nextStepDelay(), then
+// reports the passes that went by to advance().
+//
+// A pass is the ticking thread's nominal round: a 1 ms wait on its stop
+// event and then a 1 ms sleep, 2 ms in all. The speed intervals and the
+// per-LED animators' step sizes were made for that pace; counting one pass
+// per millisecond would run every effect twice as fast.
 //
 // The count is kept across changes of mode and speed, as a ticking thread
 // keeps it; a thread that sleeps should be woken when the setting changes so
 // that a shorter interval takes effect on the same tick.
 class LightingSchedule {
 public:
-    static constexpr std::chrono::milliseconds kTick{1};
+    static constexpr std::chrono::milliseconds kPass{2};
+
+    // Whole passes in a span of time; the rest of the span is the caller's
+    // to carry into the next count.
+    static constexpr int passesIn(std::chrono::milliseconds span) { return static_cast<int>(span / kPass); }
 
     struct Due {
         LightingStep step = LightingStep::None;
@@ -60,11 +69,11 @@ public:
     // often it fell due. Same result and count as calling tick() that often.
     Due advance(int ticks, std::uint8_t mode, std::uint8_t speed);
 
-    // Ticks until the next step falls due (at least 1).
+    // Passes until the next step falls due (at least 1).
     int ticksUntilDue(std::uint8_t mode, std::uint8_t speed) const;
     std::chrono::milliseconds nextStepDelay(std::uint8_t mode, std::uint8_t speed) const
     {
-        return ticksUntilDue(mode, speed) * kTick;
+        return ticksUntilDue(mode, speed) * kPass;
     }
 
     int count() const { return m_count; }

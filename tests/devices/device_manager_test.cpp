@@ -1,6 +1,7 @@
 #include "device_manager_fixture.h"
 
 #include "devicelink/hid_path.h"
+#include "devices/device_data_folder.h"
 #include "devices/quillon_keyboard_device.h"
 
 using namespace std::chrono_literals;
@@ -323,4 +324,34 @@ TEST_F(DeviceManagerTest, FramesStreamOnceTheKeyboardSwitchesToAHostDrivenModeAf
     sim->clearReceived();
     clock.advance(2s);
     EXPECT_EQ(liveFrames(), 0);
+}
+
+TEST(DeviceDataFolderTest, EachDeviceGetsItsFolderMadeLevelByLevelAndItsProfile)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vantorix-data-folder-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    {
+        ManualClock clock;
+        auto sim = sim::SimulatedBackend::create("none");
+        DeviceManagerOptions options;
+        options.userDataFolder = root / "share" / "Vantorix"; // neither level exists yet
+        options.defaultDataFolder = VANTORIX_DEFAULT_DATA_SOURCE;
+        DeviceManager manager(*sim, clock, clock, options);
+        manager.Start();
+        for (CQuillonUSBDevice* device : manager.devices()) {
+            EXPECT_EQ(device->dataFolder(), options.userDataFolder / device->kindName());
+            EXPECT_TRUE(std::filesystem::is_directory(device->dataFolder())) << device->kindName();
+        }
+        auto* keyboard = dynamic_cast<CQuillonKeyboardDevice*>(manager.devices()[kKeyboardItem]);
+        ASSERT_NE(keyboard, nullptr);
+        // The selected profile is loaded at once, made from the factory settings on first use.
+        ASSERT_FALSE(keyboard->GetProfileName().empty());
+        EXPECT_TRUE(std::filesystem::exists(keyboard->profileData()->profilePath()));
+        EXPECT_EQ(keyboard->lightSetting().light, 4) << "the default keyboard profile's brightness";
+        manager.Stop();
+    }
+    EXPECT_TRUE(EnsureDeviceDataFolder({}, "keyboard").empty()) << "no user folder, no device files";
+    EXPECT_TRUE(EnsureDeviceDataFolder(root, "../x").empty());
+    std::filesystem::remove_all(root);
 }

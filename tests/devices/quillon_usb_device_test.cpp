@@ -6,6 +6,7 @@
 
 #include "devices/function_page.h"
 #include "devices/quillon_keyboard_device.h"
+#include "devices/quillon_mouse_device.h"
 #include "devices/quillon_mousepad_device.h"
 #include "platform/manual_clock.h"
 #include "simulator/simulated_backend.h"
@@ -75,7 +76,7 @@ LightSetting staticSetting(std::uint8_t red)
     LightSetting setting;
     setting.selectItem = 3; // static
     setting.light = 4;
-    setting.speed = 0;      // its step falls due every 28 ticks
+    setting.speed = 0;      // its step falls due every 28 passes of 2 ms
     setting.red = red;
     setting.green = 20;
     setting.blue = 30;
@@ -146,12 +147,14 @@ TEST_F(DeviceTest, ClosedChannelReadsNothing)
 
 TEST_F(DeviceTest, LiveFrameAppliesBrightnessAndIsNotSentThroughTheReceiver)
 {
-    auto keyboard = attach<CQuillonKeyboardDevice>("kb-b", false);
-    keyboard->setLedCount(2);
-    keyboard->SetLedColour(0, 0xFF'80'40'FF); // red 0xFF, green 0x40, blue 0x80, brightness 0xFF
-    keyboard->SetLedColour(1, 0x80'00'00'FF);
+    // The mouse sends the base frame: LED i at position i. (The keyboard
+    // places its LEDs by its own tables; its test shows that.)
+    auto mouse = attach<CQuillonMouseDevice>("ms", false);
+    mouse->setLedCount(2);
+    mouse->SetLedColour(0, 0xFF'80'40'FF); // red 0xFF, green 0x40, blue 0x80, brightness 0xFF
+    mouse->SetLedColour(1, 0x80'00'00'FF);
     std::size_t length = 0;
-    const LedFrame frame = keyboard->BuildFrame(&length);
+    const LedFrame frame = mouse->BuildFrame(&length);
     EXPECT_EQ(length, 6u);
     EXPECT_EQ(frame[0], 0xFF * 0xFF / 256);
     EXPECT_EQ(frame[1], 0x40 * 0xFF / 256);
@@ -159,14 +162,14 @@ TEST_F(DeviceTest, LiveFrameAppliesBrightnessAndIsNotSentThroughTheReceiver)
     EXPECT_EQ(frame[3], 0xFF * 0x80 / 256);
 
     sim->clearReceived();
-    EXPECT_EQ(keyboard->PushLedFrame(), CommandResult::Ok);
-    EXPECT_FALSE(sim->receivedCommands("kb-b").empty());
+    EXPECT_EQ(mouse->PushLedFrame(), CommandResult::Ok);
+    EXPECT_FALSE(sim->receivedCommands("ms").empty());
 
-    auto wireless = attach<CQuillonKeyboardDevice>("kb-rx", true);
+    auto wireless = attach<CQuillonMouseDevice>("ms-rx", true);
     wireless->setLedCount(2);
     sim->clearReceived();
     EXPECT_EQ(wireless->PushLedFrame(), CommandResult::Ok);
-    EXPECT_TRUE(sim->receivedCommands("kb-rx").empty());
+    EXPECT_TRUE(sim->receivedCommands("ms-rx").empty());
 }
 
 TEST_F(DeviceTest, SoftwareLightingOffSendsNoFrame)
@@ -226,14 +229,14 @@ TEST_F(DeviceTest, LightingThreadRunsTheSettingsEffectAndThePerLedAnimators)
     pad->SetLedRecords(records);
     pad->StartLightingThread();
 
-    runLighting(28ms);
+    runLighting(56ms);
     EXPECT_EQ(pad->leds().led(0), (LedColour{10, 20, 30, 255}));
     EXPECT_EQ(pad->leds().led(14), LedColour{}) << "the LED's own effect runs after the step";
 
     LightSetting off = staticSetting(10);
     off.selectItem = 8;
     wakeWith([&] { pad->SetLightSetting(off); });
-    runLighting(28ms);
+    runLighting(56ms);
     EXPECT_EQ(pad->leds().led(0), LedColour{});
 
     pad->StopLightingThread();
@@ -250,16 +253,18 @@ TEST_F(DeviceTest, LightingStepsKeepTheirTimingOnTheInjectedClock)
     // Real time passes while the thread sleeps; only the clock's time counts.
     runLighting(0ms);
     EXPECT_EQ(pad->leds().led(0), LedColour{});
-    runLighting(27ms);
-    EXPECT_EQ(pad->leds().led(0), LedColour{}) << "the step is due on tick 28, not before";
+    runLighting(54ms);
+    EXPECT_EQ(pad->leds().led(0), LedColour{}) << "the step is due on pass 28 (56 ms), not before";
+    runLighting(1ms);
+    EXPECT_EQ(pad->leds().led(0), LedColour{}) << "a pass is 2 ms: half a pass counts nothing";
     runLighting(1ms);
     EXPECT_EQ(pad->leds().led(0).red, 10);
 
     // A new setting wakes the thread at once and keeps the tick count.
     wakeWith([&] { pad->SetLightSetting(staticSetting(40)); });
-    runLighting(27ms);
+    runLighting(54ms);
     EXPECT_EQ(pad->leds().led(0).red, 10);
-    runLighting(1ms);
+    runLighting(2ms);
     EXPECT_EQ(pad->leds().led(0).red, 40);
 }
 
@@ -276,7 +281,7 @@ TEST_F(DeviceTest, LightingThreadIdlesWhileTheSynchronisedLightingDrivesTheLeds)
 
     pad->channel().setSynchronisedLighting(false);
     runLighting(50ms); // it looks again after its idle pause
-    runLighting(28ms);
+    runLighting(56ms);
     EXPECT_EQ(pad->leds().led(0).red, 99);
 }
 

@@ -57,7 +57,7 @@ std::vector<Ran> sleepUntilDue(const std::vector<Change>& script, int ticks)
         while (next < script.size() && script[next].tick <= now + 1)
             setting = script[next++].setting;
         int sleep = schedule.ticksUntilDue(setting.mode, setting.speed);
-        EXPECT_EQ(schedule.nextStepDelay(setting.mode, setting.speed), std::chrono::milliseconds(sleep));
+        EXPECT_EQ(schedule.nextStepDelay(setting.mode, setting.speed), sleep * LightingSchedule::kPass);
         if (next < script.size())
             sleep = std::min(sleep, script[next].tick - 1 - now); // woken by the change
         sleep = std::min(sleep, ticks - now);
