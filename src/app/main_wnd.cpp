@@ -90,6 +90,7 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     m_devices->setListObserver(m_deviceList);
     connect(m_deviceList, &ui::DeviceListView::activation, this, &CMainWnd::onDeviceActivation);
     connect(m_deviceList, &ui::DeviceListView::currentDeviceGone, this, [this] { closeChildWindows(); });
+    connect(m_deviceList, &ui::DeviceListView::messageFromDevice, this, &CMainWnd::onDeviceMessage);
 
     // Another program taking or giving back the lighting is heard even while
     // the machine goes to sleep: it comes before the asleep check.

@@ -125,6 +125,8 @@ private:
     void quitProgram();
     void shutdown();
 
+    // A device's message to the window (DeviceMessage, its parameter).
+    void onDeviceMessage(int message, int param);
     void onDeviceSelect(const ui::Notification& notification);
     void onSynchroSelect(const ui::Notification& notification);
     void selectNeighbour(int step);

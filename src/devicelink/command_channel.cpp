@@ -475,4 +475,15 @@ bool CommandChannel::QueryWirelessLink()
            reply[cr::kPayloadAt] == cr::kLinkUp && statusResult(reply) == CommandResult::Ok;
 }
 
+int CommandChannel::WriteOutputReport(std::span<const std::uint8_t> report)
+{
+    if (!m_open.load())
+        return CommandResult::NoReply;
+    std::lock_guard lighting(m_lightingLock);
+    std::lock_guard io(m_ioLock);
+    std::size_t written = 0;
+    return m_wired.Write(report, written, milliseconds(m_timings.quietWrite)) ? CommandResult::Ok
+                                                                              : CommandResult::WriteFailed;
+}
+
 } // namespace vantorix

@@ -169,6 +169,11 @@ public:
     // True on the cable without any exchange; through the receiver true only
     // when it reports its wireless device linked.
     bool QueryWirelessLink();
+    // One report of the device's own report id (not a command: nothing
+    // answers it) on the wired interface, as the headset takes its LED
+    // values; under the lighting lock like the live frames. 1 when written,
+    // 0 while the channel is closed, -1 when the write failed.
+    int WriteOutputReport(std::span<const std::uint8_t> report);
 
 private:
     enum class Exchange { Transact, Once, Quiet };

@@ -3,13 +3,18 @@
 namespace vantorix {
 
 CQuillonMousePadDevice::CQuillonMousePadDevice(DeviceServices services)
-    : CQuillonUSBDevice(services, DeviceKind::MousePad)
+    : AccessoryDevice(services, DeviceKind::MousePad, kPadWave)
 {
 }
 
-void CQuillonMousePadDevice::ReadPowerStatus()
+void CQuillonMousePadDevice::OnDeviceReady()
 {
-    ReadPowerStatusAndReport();
+    CommandChannel& link = channel();
+    if (link.isOpen() && link.BeginConfig() == CommandResult::Ok) {
+        link.ReadDeviceInfo(m_deviceInfo);
+        link.EndConfig();
+    }
+    loadShowAndLight();
 }
 
 } // namespace vantorix
