@@ -385,11 +385,14 @@ TEST_F(MainWndTrayTest, WhileAsleepTrayClicksAndArrivalsLeaveTheWindowAlone)
     window->setAwake(false);
     emit window->trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(window->isVisible());
+    // A device plugged in while asleep waits for the wake; nothing comes up.
     ASSERT_TRUE(sim->plug("ms"));
-    ASSERT_TRUE(waitFor([&] { return list.option(kMouseItem) && list.option(kMouseItem)->isVisibleTo(window.get()); }));
+    ASSERT_TRUE(waitFor([&] { return window->deviceManager().heldChangeCount() > 0; }));
+    EXPECT_FALSE(list.option(kMouseItem) && list.option(kMouseItem)->isVisibleTo(window.get()));
     EXPECT_FALSE(window->isVisible());
 
     window->setAwake(true);
+    EXPECT_TRUE(waitFor([&] { return list.option(kMouseItem) && list.option(kMouseItem)->isVisibleTo(window.get()); }));
     ASSERT_TRUE(sim->plug("pad"));
     EXPECT_TRUE(waitFor([&] { return window->isVisible(); })) << "awake, an arrival brings the window up";
     window->toggleFromTray();
