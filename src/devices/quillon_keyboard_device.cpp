@@ -110,8 +110,11 @@ std::vector<PlacedKey> CQuillonKeyboardDevice::placedKeys(const std::vector<KeyA
 void CQuillonKeyboardDevice::takeProfileModel()
 {
     m_keyList = m_profile.keyList();
-    m_systemWords = m_profile.systemWords();
-    m_frameInterval = m_profile.frameInterval();
+    {
+        std::lock_guard lock(m_recordMutex);
+        m_systemWords = m_profile.systemWords();
+        m_frameInterval = m_profile.frameInterval();
+    }
     ApplyLightSetting();
 }
 
@@ -164,7 +167,10 @@ void CQuillonKeyboardDevice::SetKeyList(std::vector<KeyAssignmentEntry> keys)
 
 void CQuillonKeyboardDevice::SetSystemWords(const SystemWords& words)
 {
-    m_systemWords = words;
+    {
+        std::lock_guard lock(m_recordMutex);
+        m_systemWords = words;
+    }
     m_profile.setSystemWords(words);
     SaveProfile();
 }
@@ -173,9 +179,13 @@ void CQuillonKeyboardDevice::LoadNameLists()
 {
     const Json::Value names = readjsonFile(defaultDataFolder() / kDefaultLightFileName);
     m_builtinEffects = builtinEffects(names, static_cast<Json::ArrayIndex>(std::max(GetLightIndex(), 0)));
-    m_modeCodes.clear();
+    std::vector<std::uint8_t> codes;
     for (int code : modeCodes(m_builtinEffects))
-        m_modeCodes.push_back(static_cast<std::uint8_t>(code));
+        codes.push_back(static_cast<std::uint8_t>(code));
+    {
+        std::lock_guard lock(m_recordMutex);
+        m_modeCodes = std::move(codes);
+    }
     m_macroNames.clear();
     for (const MacroListEntry& macro : ReadMacroList().value_or(MacroList{}))
         m_macroNames.push_back(macro.name);
@@ -219,8 +229,7 @@ int CQuillonKeyboardDevice::ReadSettingsRecord()
     link.setSynchronisedLighting(false);
     if (!link.isOpen())
         return CommandResult::NoReply;
-    if (m_modeCodes.empty())
-        LoadNameLists();
+    const std::vector<std::uint8_t> codes = modeCodesSnapshot();
     const bool legacy = UsesLegacyReads(identity().kind, identity().interfaceNumber);
     auto read = [&](std::span<std::uint8_t> out) {
         return legacy ? link.ReadSettingsLegacy(out, 0) : link.ReadSettings(out, 0);
@@ -233,8 +242,8 @@ int CQuillonKeyboardDevice::ReadSettingsRecord()
     if (result != CommandResult::Ok)
         return result;
 
-    LightSetting setting = lightSetting();
-    const KeyboardSettingsReadBack back = DecodeKeyboardSettings(record, m_modeCodes, setting.selectItem);
+    LightSetting setting = lightSettingSnapshot();
+    const KeyboardSettingsReadBack back = DecodeKeyboardSettings(record, codes, setting.selectItem);
     {
         std::lock_guard lock(m_recordMutex);
         m_cache = back.cache;
@@ -257,18 +266,42 @@ int CQuillonKeyboardDevice::ReadSettingsRecord()
         WriteCustomGroup();
     }
 
-    m_systemWords[kKey6PollingWord] = packHalves(fromDevice.sixKey, fromDevice.pollingRate);
-    m_systemWords[kWLockWinWord] = packHalves(fromDevice.wLock, fromDevice.winLock);
-    m_frameInterval = fromDevice.frameInterval;
-    m_profile.setSystemWords(m_systemWords);
-    m_profile.setFrameInterval(m_frameInterval);
+    SystemWords words;
+    {
+        std::lock_guard lock(m_recordMutex);
+        m_systemWords[kKey6PollingWord] = packHalves(fromDevice.sixKey, fromDevice.pollingRate);
+        m_systemWords[kWLockWinWord] = packHalves(fromDevice.wLock, fromDevice.winLock);
+        m_frameInterval = fromDevice.frameInterval;
+        words = m_systemWords;
+    }
+    m_profile.setSystemWords(words);
+    m_profile.setFrameInterval(fromDevice.frameInterval);
     SaveProfile();
     return CommandResult::Ok;
 }
 
-KeyboardSettings CQuillonKeyboardDevice::settingsToWrite(std::uint8_t byte0) const
+std::vector<std::uint8_t> CQuillonKeyboardDevice::modeCodesSnapshot()
 {
-    const LightSetting& light = lightSetting();
+    {
+        std::lock_guard lock(m_recordMutex);
+        if (!m_modeCodes.empty())
+            return m_modeCodes;
+    }
+    // Not loaded yet: read the codes alone; the other name lists belong to
+    // the window's thread.
+    const Json::Value names = readjsonFile(defaultDataFolder() / kDefaultLightFileName);
+    std::vector<std::uint8_t> codes;
+    for (int code : modeCodes(builtinEffects(names, static_cast<Json::ArrayIndex>(std::max(GetLightIndex(), 0)))))
+        codes.push_back(static_cast<std::uint8_t>(code));
+    std::lock_guard lock(m_recordMutex);
+    if (m_modeCodes.empty())
+        m_modeCodes = codes;
+    return m_modeCodes;
+}
+
+// Called with m_recordMutex held.
+KeyboardSettings CQuillonKeyboardDevice::settingsToWrite(std::uint8_t byte0, const LightSetting& light) const
+{
     KeyboardSettings settings;
     settings.activeSlot = byte0;
     settings.modeIndex = light.selectItem;
@@ -294,12 +327,12 @@ int CQuillonKeyboardDevice::WriteDeviceSettings(int profileSlot, int byte0, int,
     CommandChannel& link = channel();
     if (!link.isOpen())
         return CommandResult::NoReply;
-    if (m_modeCodes.empty())
-        LoadNameLists();
+    const std::vector<std::uint8_t> codes = modeCodesSnapshot();
+    const LightSetting light = lightSettingSnapshot();
     KeyboardSettingsRecord record;
     {
         std::lock_guard lock(m_recordMutex);
-        record = EncodeKeyboardSettings(m_cache, settingsToWrite(static_cast<std::uint8_t>(byte0)), m_modeCodes,
+        record = EncodeKeyboardSettings(m_cache, settingsToWrite(static_cast<std::uint8_t>(byte0), light), codes,
                                         m_services.localTime());
     }
     link.BeginConfig();

@@ -99,7 +99,11 @@ public:
     // Stores the key list in the profile (saved); the device is written by
     // WriteKeys.
     void SetKeyList(std::vector<KeyAssignmentEntry> keys);
-    SystemWords systemWords() const { return m_systemWords; }
+    SystemWords systemWords() const
+    {
+        std::lock_guard lock(m_recordMutex);
+        return m_systemWords;
+    }
     // Stores the system settings in the profile (saved); the device is
     // written by WriteDeviceSettings.
     void SetSystemWords(const SystemWords& words);
@@ -130,7 +134,10 @@ private:
     void storeShownGroup();
     void loadGroupIntoLeds(int group);
     void takeProfileModel();
-    KeyboardSettings settingsToWrite(std::uint8_t byte0) const;
+    KeyboardSettings settingsToWrite(std::uint8_t byte0, const LightSetting& light) const;
+    // The mode codes of the lighting name list, loaded once; callable from the
+    // thread that writes the device.
+    std::vector<std::uint8_t> modeCodesSnapshot();
     void rebuildKeyMaps(std::span<const std::uint8_t> keyMap, std::span<const std::uint8_t> ledMap);
 
     CKeyboardProfiledata m_profile;
@@ -143,7 +150,9 @@ private:
     std::array<std::uint8_t, kLogicalKeys> m_keyToSlot;
     std::array<std::uint8_t, kLogicalKeys> m_keyToLed;
 
-    mutable std::mutex m_recordMutex; // the event thread changes the cache too
+    // Guards what a device write reads while the window or the event thread
+    // changes it: the cache, the system words, the frame interval, the codes.
+    mutable std::mutex m_recordMutex;
     KeyboardSettingsRecord m_cache{};
     std::atomic<int> m_activeSlot{0};
     std::atomic<bool> m_deviceChanged{false};

@@ -220,6 +220,13 @@ public:
     int GetLightIndex() const { return m_lightIndex; }
     virtual void SetLightSetting(const LightSetting& setting);
     const LightSetting& lightSetting() const { return m_lightSetting; }
+    // A whole copy, safe to take on a thread that writes the device while the
+    // window changes the setting.
+    LightSetting lightSettingSnapshot() const
+    {
+        std::lock_guard lock(m_lightingLock);
+        return m_lightSetting;
+    }
     virtual void SetAudioLightSetting(const AudioLightSetting& setting) { m_audioLightSetting = setting; }
     virtual AudioLightSetting GetAudioLightSetting() const { return m_audioLightSetting; }
     virtual void SelectKey(int index) { m_selectedKey = index; }
