@@ -11,6 +11,7 @@ packages=(
   libjsoncpp-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev libopencv-imgproc-dev libopencv-core-dev
   libcurl4-openssl-dev
+  libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
   xvfb xauth dbus dbus-x11

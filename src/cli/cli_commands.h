@@ -8,6 +8,10 @@
 #include "cli/cli_options.h"
 #include "devicelink/hid_backend.h"
 
+namespace vantorix {
+class CQuillonUSBDevice;
+}
+
 namespace vantorix::cli {
 
 // The options a command may be given besides --help.
@@ -15,6 +19,7 @@ enum CliOptionFlag : unsigned {
     kTakesSimulate = 1u << 0,
     kTakesSeconds = 1u << 1,
     kTakesRaw = 1u << 2,
+    kTakesLighting = 1u << 3, // --effect, --brightness, --speed, --direction, --colour, --multicolour
 };
 
 // One command of the tool. `run` returns the process exit code; `backend`
@@ -45,5 +50,13 @@ int RunList(const CliOptions& options, HidBackend* backend);
 int RunInfo(const CliOptions& options, HidBackend* backend);
 int RunWatch(const CliOptions& options, HidBackend* backend);
 int RunHidCaps(const CliOptions& options, HidBackend* backend);
+int RunLighting(const CliOptions& options, HidBackend* backend);
+int RunShow(const CliOptions& options, HidBackend* backend);
+int RunGameEvent(const CliOptions& options, HidBackend* backend);
+
+// What `lighting` does once the device is ready: the changes made in the
+// lighting panel's editor, committed as the panel commits them (set, save,
+// apply, write). An exit code; failures are told on standard error.
+int ApplyLighting(CQuillonUSBDevice& device, const LightingOptions& wanted);
 
 } // namespace vantorix::cli

@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -11,6 +12,84 @@ namespace {
 constexpr std::string_view kSimulateWith = "--simulate=";
 // A day: longer watches are run without --seconds.
 constexpr double kMaxSeconds = 24 * 60 * 60;
+// The panel's brightness and speed sliders run 0-4.
+constexpr int kMaxLevel = 4;
+// Effect lists are far shorter; this only keeps the number sane before the
+// device's own list is known.
+constexpr int kMaxEffect = 255;
+
+// A whole decimal number in [low, high], nothing before or after it.
+std::optional<int> wholeNumber(std::string_view text, int low, int high)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+bool takeSeconds(std::string_view text, CliOptions& options)
+{
+    const std::string copy(text);
+    char* end = nullptr;
+    const double seconds = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
+        return false;
+    options.seconds = seconds;
+    return true;
+}
+
+template <std::optional<int> LightingOptions::*Field, int Low, int High>
+bool takeNumber(std::string_view text, CliOptions& options)
+{
+    options.lighting.*Field = wholeNumber(text, Low, High);
+    return (options.lighting.*Field).has_value();
+}
+
+bool takeColour(std::string_view text, CliOptions& options)
+{
+    if (text.size() != 6)
+        return false;
+    std::uint32_t colour = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), colour, 16);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    options.lighting.colour = colour;
+    return true;
+}
+
+bool takeSwitch(std::string_view text, CliOptions& options)
+{
+    if (text != "on" && text != "off")
+        return false;
+    options.lighting.multicolour = text == "on";
+    return true;
+}
+
+// An option followed by its value; `expects` is what the error names.
+struct ValueOption {
+    std::string_view name;
+    std::string_view expects;
+    bool (*take)(std::string_view text, CliOptions& options);
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--seconds", "a number from 0 to 86400", takeSeconds},
+    {"--effect", "an effect number from 0 to 255", takeNumber<&LightingOptions::effect, 0, kMaxEffect>},
+    {"--brightness", "a level from 0 to 4", takeNumber<&LightingOptions::brightness, 0, kMaxLevel>},
+    {"--speed", "a level from 0 to 4", takeNumber<&LightingOptions::speed, 0, kMaxLevel>},
+    {"--direction", "0 or 1", takeNumber<&LightingOptions::direction, 0, 1>},
+    {"--colour", "a colour as six hexadecimal digits RRGGBB", takeColour},
+    {"--multicolour", "on or off", takeSwitch},
+};
+
+const ValueOption* findValueOption(std::string_view name)
+{
+    for (const ValueOption& option : kValueOptions)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
 
 } // namespace
 
@@ -23,18 +102,14 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             options.simulatedProducts = "all";
         } else if (arg.starts_with(kSimulateWith)) {
             options.simulatedProducts = std::string(arg.substr(kSimulateWith.size()));
-        } else if (arg == "--seconds") {
-            if (i + 1 >= argc) {
-                *error = "--seconds needs a number";
+        } else if (const ValueOption* valued = findValueOption(arg)) {
+            const std::string_view text = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            if (!valued->take(text, options)) {
+                *error = std::string(arg) + " needs " + std::string(valued->expects);
+                if (!text.empty())
+                    *error += ", not '" + std::string(text) + "'";
                 return std::nullopt;
             }
-            char* end = nullptr;
-            const double seconds = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds) {
-                *error = std::string("--seconds needs a number from 0 to 86400, not '") + argv[i] + "'";
-                return std::nullopt;
-            }
-            options.seconds = seconds;
         } else if (arg == "--raw") {
             options.raw = true;
         } else if (arg == "-h" || arg == "--help") {

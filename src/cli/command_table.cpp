@@ -23,6 +23,15 @@ constexpr CliCommand kCommands[] = {
      "the device information of a device; --raw: its bytes", RunInfo},
     {"watch", "[--seconds N]", 0, 0, kTakesSimulate | kTakesSeconds, "device list changes as they happen", RunWatch},
     {"hid-caps", "<file>", 1, 1, 0, "the capabilities of a HID report descriptor file", RunHidCaps},
+    {"lighting",
+     "<product|path> [--effect N] [--brightness 0-4] [--speed 0-4] [--direction 0|1] [--colour RRGGBB] "
+     "[--multicolour on|off]",
+     1, 1, kTakesSimulate | kTakesLighting,
+     "changes the device's lighting: saved in its profile and written to the device", RunLighting},
+    {"show", "<product|path>", 1, 1, kTakesSimulate,
+     "the device's profile settings and what the device reports, as JSON", RunShow},
+    {"game-event", "<start|end|kill|death> [N]", 1, 2, 0,
+     "sends a game event to the running program: effect N for five seconds (default 0)", RunGameEvent},
     {"help", "", 0, 0, 0, "this text", runHelp},
 };
 
@@ -54,6 +63,7 @@ std::string refusedPart(const CliCommand& command, const CliOptions& options)
         {kTakesSimulate, options.simulatedProducts.has_value(), "--simulate"},
         {kTakesSeconds, options.seconds.has_value(), "--seconds"},
         {kTakesRaw, options.raw, "--raw"},
+        {kTakesLighting, options.lighting.any(), "lighting options"},
     };
     for (const OptionRow& row : rows)
         if (row.given && !(command.options & row.flag))
@@ -75,7 +85,11 @@ std::string CliUsage()
         std::string line = "  " + std::string(command.name);
         if (!command.argumentText.empty())
             line += " " + std::string(command.argumentText);
-        line.resize(std::max(line.size() + 1, kSummaryColumn), ' ');
+        // A long argument list puts its summary on a line of its own.
+        if (line.size() >= kSummaryColumn)
+            line += "\n";
+        const std::size_t lineStart = line.rfind('\n') + 1; // 0 when there is none
+        line.resize(lineStart + std::max(line.size() - lineStart, kSummaryColumn), ' ');
         usage += line + std::string(command.summary) + "\n";
     }
     return usage;

@@ -5,7 +5,6 @@
 #include "cli/interface_scan.h"
 #include "devicelink/command_channel.h"
 #include "devicelink/device_info.h"
-#include "simulator/simulated_product.h"
 
 namespace vantorix::cli {
 namespace {
@@ -132,32 +131,6 @@ void printRaw(std::span<const std::uint8_t, di::kSize> info)
         std::printf("%02x%c", info[i], i + 1 == info.size() ? '\n' : ' ');
 }
 
-// The command interface a user means: a product name as --simulate and
-// watch use them, or a path as list prints it.
-const ScannedInterface* findTarget(const InterfaceScan& scan, const std::string& wanted, std::string* error)
-{
-    const bool isProduct = sim::FindSimulatedProduct(wanted).has_value();
-    for (const ScannedInterface& found : scan.interfaces) {
-        const DeviceIdentity& id = found.identity;
-        const bool named = isProduct ? ProductNameOf(id.vendorId, id.productId, id.interfaceNumber) == wanted
-                                     : found.path == wanted;
-        if (!named)
-            continue;
-        if (found.row->role == kRoleCommand)
-            return &found;
-        if (!isProduct) {
-            *error = "not the command interface of a device: " + wanted + " (list shows role=0 for those)";
-            return nullptr;
-        }
-    }
-    if (isProduct)
-        *error = wanted + " is not attached";
-    else
-        *error = "no such device: " + wanted + "; name one of the products " + sim::SimulatedProductNames()
-                 + " or a path that list prints";
-    return nullptr;
-}
-
 } // namespace
 
 int RunInfo(const CliOptions& options, HidBackend* backend)
@@ -168,7 +141,7 @@ int RunInfo(const CliOptions& options, HidBackend* backend)
         return kExitFailed;
     }
     std::string error;
-    const ScannedInterface* target = findTarget(*scan, options.arguments.front(), &error);
+    const ScannedInterface* target = FindCommandInterface(*scan, options.arguments.front(), &error);
     if (!target) {
         std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
         return kExitFailed;

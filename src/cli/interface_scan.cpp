@@ -77,4 +77,28 @@ std::string_view ProductNameOf(std::uint16_t vendorId, std::uint16_t productId, 
     return {};
 }
 
+const ScannedInterface* FindCommandInterface(const InterfaceScan& scan, const std::string& wanted, std::string* error)
+{
+    const bool isProduct = sim::FindSimulatedProduct(wanted).has_value();
+    for (const ScannedInterface& found : scan.interfaces) {
+        const DeviceIdentity& id = found.identity;
+        const bool named = isProduct ? ProductNameOf(id.vendorId, id.productId, id.interfaceNumber) == wanted
+                                     : found.path == wanted;
+        if (!named)
+            continue;
+        if (found.row->role == kRoleCommand)
+            return &found;
+        if (!isProduct) {
+            *error = "not the command interface of a device: " + wanted + " (list shows role=0 for those)";
+            return nullptr;
+        }
+    }
+    if (isProduct)
+        *error = wanted + " is not attached";
+    else
+        *error = "no such device: " + wanted + "; name one of the products " + sim::SimulatedProductNames()
+                 + " or a path that list prints";
+    return nullptr;
+}
+
 } // namespace vantorix::cli

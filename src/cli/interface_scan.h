@@ -43,4 +43,9 @@ std::string DescribeOpenError(const std::string& path, HidOpenError error);
 // interface; empty for one the tool does not know.
 std::string_view ProductNameOf(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t interfaceNumber);
 
+// The command interface a user means: a product name as --simulate and
+// watch use them, or a path as list prints it. nullptr and the reason in
+// `error` when there is none.
+const ScannedInterface* FindCommandInterface(const InterfaceScan& scan, const std::string& wanted, std::string* error);
+
 } // namespace vantorix::cli

@@ -1,16 +1,26 @@
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
 
+#include "cli/cli_commands.h"
+#include "cli/device_session.h"
 #include "cli/interface_scan.h"
+#include "devicelink/command_report.h"
+#include "profiles/json_file.h"
 #include "simulator/simulated_backend.h"
 
 namespace {
@@ -22,9 +32,34 @@ struct Result {
     std::string output; // standard output and error together
 };
 
-Result runCli(const std::string& arguments, const std::string& environment = {})
+// Every run of the tool in this program keeps its profiles, settings and
+// simulated device memory in a folder of its own, never in the user's home;
+// tests that look at those files name folders of their own.
+class HomeFolders final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_home = std::filesystem::temp_directory_path() / ("vantorix-cli-test-home-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_home);
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+            ::setenv(variable, (m_home / variable).c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_home); }
+
+private:
+    std::filesystem::path m_home;
+};
+// gtest owns the environment it is given.
+testing::Environment* const kHomeFolders = testing::AddGlobalTestEnvironment(new HomeFolders);
+
+// Which of the tool's streams a result holds.
+enum class Streams { OutputAndErrors, OutputOnly };
+
+Result runCli(const std::string& arguments, const std::string& environment = {},
+              Streams streams = Streams::OutputAndErrors)
 {
-    const std::string command = environment + " " VANTORIX_CLI " " + arguments + " 2>&1";
+    const std::string command = environment + " " VANTORIX_CLI " " + arguments
+                                + (streams == Streams::OutputAndErrors ? " 2>&1" : " 2>/dev/null");
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -110,7 +145,7 @@ TEST(CliTest, ListShowsEveryInterfaceOfTheSimulatedProducts)
 TEST(CliTest, ListAndWatchSayWhenNoDeviceIsAttached)
 {
     for (const char* arguments : {"--simulate=none list", "--simulate=none watch --seconds 0.1"}) {
-        const Result result = runCli(arguments, "XDG_DATA_HOME=/tmp/vantorix-cli-test");
+        const Result result = runCli(arguments);
         EXPECT_EQ(result.exitCode, 0) << arguments << ": " << result.output;
         EXPECT_TRUE(contains(result.output, "no supported device is attached")) << arguments << ": " << result.output;
     }
@@ -243,7 +278,10 @@ TEST(CliTest, UsageListsEveryCommandAndHelpSucceeds)
         EXPECT_EQ(result.exitCode, 0) << arguments << ": " << result.output;
         for (const char* line : {"usage: vantorix-cli [--simulate[=all|none|kb-a,kb-b,kb-rx,ms,ms-rx,pad,hs]]",
                                  "\n  list ", "\n  info <product|path> [--raw] ", "\n  watch [--seconds N] ",
-                                 "\n  hid-caps <file> "})
+                                 "\n  hid-caps <file> ",
+                                 "\n  lighting <product|path> [--effect N] [--brightness 0-4] [--speed 0-4] "
+                                 "[--direction 0|1] [--colour RRGGBB] [--multicolour on|off]\n",
+                                 "\n  show <product|path> ", "\n  game-event <start|end|kill|death> [N]\n"})
             EXPECT_TRUE(contains(result.output, line)) << arguments << " lacks " << line << result.output;
     }
 }
@@ -286,7 +324,7 @@ TEST_F(CliFiles, HidCapsTakesTextAndRawBytes)
 
 TEST(CliTest, WatchNamesDevicesAsSimulateDoes)
 {
-    const Result result = runCli("--simulate=kb-b,ms,pad,hs watch --seconds 1.5", "XDG_DATA_HOME=/tmp/vantorix-cli-test");
+    const Result result = runCli("--simulate=kb-b,ms,pad,hs watch --seconds 1.5");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     for (const char* line : {"shown: kb-b #2 (cable)", "shown: ms #0 (cable)", "shown: pad #3 (cable)",
                              "shown: hs #4 (cable)", "current: kb-b #2", "power: ms #0 battery=85% state=on battery",
@@ -298,8 +336,315 @@ TEST(CliTest, WatchNamesDevicesAsSimulateDoes)
 
 TEST(CliTest, WatchNamesADeviceOnItsReceiverByTheReceiver)
 {
-    const Result result = runCli("--simulate=ms-rx watch --seconds 1", "XDG_DATA_HOME=/tmp/vantorix-cli-test");
+    const Result result = runCli("--simulate=ms-rx watch --seconds 1");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(contains(result.output, "shown: ms-rx #0 (receiver)")) << result.output;
     EXPECT_TRUE(contains(result.output, "power: ms-rx #0 battery=85%")) << result.output;
+}
+
+namespace {
+
+// Profiles and the simulated devices' memory in a folder of the test's own,
+// so nothing leaks between tests or into the user's home.
+class CliDevices : public CliFiles {
+protected:
+    std::string environment() const
+    {
+        return "XDG_DATA_HOME='" + path("data") + "' XDG_STATE_HOME='" + path("state") + "'";
+    }
+    Result run(const std::string& arguments, Streams streams = Streams::OutputAndErrors) const
+    {
+        return runCli(arguments, environment(), streams);
+    }
+    // The JSON `show` prints, standard output alone; null when it is not JSON.
+    Json::Value show(const std::string& product) const
+    {
+        const Result result = run("--simulate show " + product, Streams::OutputOnly);
+        EXPECT_EQ(result.exitCode, 0) << product << ": " << run("--simulate show " + product).output;
+        return parseJsonText(result.output);
+    }
+};
+
+// The lighting keys as both the profile's "LightInfo" and the device's record
+// name them.
+struct LightingValues {
+    int selectItem;
+    int light;
+    int speed;
+    int multiColor;
+    int red;
+    int green;
+    int blue;
+};
+
+void expectLighting(const Json::Value& section, const LightingValues& v, const std::string& where)
+{
+    const std::pair<const char*, int> keys[] = {{"SelectItem", v.selectItem}, {"Light", v.light},
+                                                {"Speed", v.speed},           {"MultiColor", v.multiColor},
+                                                {"Red", v.red},               {"Green", v.green},
+                                                {"Blue", v.blue}};
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(section[key].asInt(), value) << where << " " << key << ":\n" << section.toStyledString();
+}
+
+} // namespace
+
+TEST_F(CliDevices, LightingThenShowAgreeOnEveryKind)
+{
+    struct Case {
+        const char* product;
+        const char* options;
+        LightingValues expected;
+        const char* kindSection; // what the profile holds besides the lighting
+    };
+    const Case cases[] = {
+        {"kb-b", "--effect 3 --brightness 2 --speed 1 --colour 10ff20", {3, 2, 1, 0, 0x10, 0xff, 0x20}, "SystemStages"},
+        {"kb-a", "--effect 5 --colour 0000ff --multicolour on", {5, 4, 2, 1, 0, 0, 0xff}, "SystemStages"},
+        {"ms", "--effect 2 --brightness 3 --speed 4 --colour 0a0b0c", {2, 3, 4, 0, 10, 11, 12}, "DPIStages"},
+        {"pad", "--effect 4 --brightness 1 --colour ff8000", {4, 1, 2, 0, 0xff, 0x80, 0}, "LightInfo"},
+        {"hs", "--effect 1 --speed 0 --colour 123456", {1, 4, 0, 0, 0x12, 0x34, 0x56}, "SystemSetStages"},
+    };
+    for (const Case& c : cases) {
+        const Result changed = run(std::string("--simulate lighting ") + c.product + " " + c.options);
+        ASSERT_EQ(changed.exitCode, 0) << c.product << ": " << changed.output;
+        EXPECT_EQ(changed.output, "") << c.product;
+
+        const Json::Value shown = show(c.product);
+        ASSERT_TRUE(shown.isObject()) << c.product;
+        EXPECT_EQ(shown["product"].asString(), c.product);
+        expectLighting(shown["profile"]["LightInfo"], c.expected, std::string(c.product) + " profile");
+        expectLighting(shown["device"], c.expected, std::string(c.product) + " device");
+        EXPECT_TRUE(shown["profile"].isMember(c.kindSection)) << c.product << "\n" << shown.toStyledString();
+        EXPECT_FALSE(shown["profile"].isMember("KeyList")) << c.product;
+    }
+}
+
+TEST_F(CliDevices, ShowInANewProcessReadsTheKeptMemoryBack)
+{
+    ASSERT_EQ(run("--simulate lighting kb-b --effect 7 --brightness 1 --colour 204060").exitCode, 0);
+    // Without the profiles, only the simulated keyboard's memory still holds
+    // the change: the keyboard's record is read into the new profile.
+    std::filesystem::remove_all(path("data"));
+    const Json::Value shown = show("kb-b");
+    const LightingValues expected{7, 1, 2, 0, 0x20, 0x40, 0x60};
+    expectLighting(shown["device"], expected, "device");
+    expectLighting(shown["profile"]["LightInfo"], expected, "profile");
+    // The keyboard's mode code of effect 7 stands beside the index.
+    EXPECT_TRUE(shown["device"].isMember("ModeCode"));
+
+    // A fresh state folder is a factory-new keyboard again.
+    std::filesystem::remove_all(path("state"));
+    std::filesystem::remove_all(path("data"));
+    EXPECT_NE(show("kb-b")["device"]["Red"].asInt(), 0x20);
+}
+
+TEST_F(CliDevices, BadValuesAreRefusedWithTheirRange)
+{
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--simulate lighting kb-b --brightness 5", 2, "--brightness needs a level from 0 to 4, not '5'"},
+        {"--simulate lighting kb-b --speed -1", 2, "--speed needs a level from 0 to 4, not '-1'"},
+        {"--simulate lighting kb-b --direction 2", 2, "--direction needs 0 or 1, not '2'"},
+        {"--simulate lighting kb-b --colour 12345", 2, "--colour needs a colour as six hexadecimal digits RRGGBB"},
+        {"--simulate lighting kb-b --colour 0x1234", 2, "--colour needs a colour as six hexadecimal digits RRGGBB"},
+        {"--simulate lighting kb-b --multicolour yes", 2, "--multicolour needs on or off, not 'yes'"},
+        {"--simulate lighting kb-b --effect", 2, "--effect needs an effect number"},
+        // Beyond the keyboard's list, and one the list hides.
+        {"--simulate lighting kb-b --effect 99", 2, "--effect 99 is not an effect of this device; its effects are 1-"},
+        {"--simulate lighting kb-b --effect 0", 2, "--effect 0 is not an effect of this device"},
+        {"--simulate lighting kb-b", 2, "lighting: nothing to change"},
+        {"--simulate show kb-b --effect 1", 2, "show: does not take lighting options"},
+        {"--simulate lighting nothing-here --speed 1", 1, "no such device: nothing-here"},
+        {"--simulate=ms lighting kb-b --speed 1", 1, "kb-b is not attached"},
+        {"--simulate=ms show kb-b", 1, "kb-b is not attached"},
+        {"--simulate show", 2, "show: needs <product|path>"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << ": " << result.output;
+        EXPECT_TRUE(contains(result.output, c.says)) << c.arguments << ": " << result.output;
+    }
+    // Nothing refused reached the keyboard.
+    EXPECT_EQ(show("kb-b")["device"]["Light"].asInt(), 4);
+}
+
+TEST_F(CliDevices, AFailedSaveFailsTheCommand)
+{
+    // The data folder is a file: no profile can be written there.
+    write("data", "");
+    const Result result = run("--simulate lighting pad --brightness 1");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(contains(result.output, "Vantorix/MousePad/")) << result.output;
+    EXPECT_TRUE(contains(result.output, "failed")) << result.output;
+}
+
+TEST(CliTest, GameEventWithoutTheProgramFailsClearly)
+{
+    struct Case {
+        const char* environment;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"dbus-run-session --", "the program is not running"},
+        {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "no session bus"},
+    };
+    for (const Case& c : cases) {
+        const Result result = runCli("game-event start 3", c.environment);
+        EXPECT_EQ(result.exitCode, 1) << c.environment << ": " << result.output;
+        EXPECT_TRUE(contains(result.output, c.says)) << c.environment << ": " << result.output;
+    }
+    const Result unknown = runCli("game-event jump");
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
+    EXPECT_TRUE(contains(unknown.output, "the events are start, end, kill, death")) << unknown.output;
+}
+
+namespace {
+
+// A session bus of the test's own, with a stand-in for the program that owns
+// its name and notes every game event it is sent.
+class ProgramStandIn {
+public:
+    ProgramStandIn()
+    {
+        FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+        if (!daemon)
+            return;
+        char line[512];
+        if (std::fgets(line, sizeof line, daemon))
+            m_address = std::string(line, std::strcspn(line, "\n"));
+        if (std::fgets(line, sizeof line, daemon))
+            m_daemonPid = static_cast<pid_t>(std::atol(line));
+        pclose(daemon);
+        if (m_address.empty() || sd_bus_new(&m_bus) < 0)
+            return;
+        sd_bus_set_address(m_bus, m_address.c_str());
+        sd_bus_set_bus_client(m_bus, 1);
+        if (sd_bus_start(m_bus) < 0
+            || sd_bus_add_object_vtable(m_bus, nullptr, "/org/vantorix/Vantorix/GameEvent",
+                                        "org.vantorix.Vantorix.GameEvent", kVtable, this) < 0
+            || sd_bus_request_name(m_bus, "org.vantorix.Vantorix", 0) < 0)
+            return;
+        m_ready = true;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                if (sd_bus_process(m_bus, nullptr) > 0)
+                    continue;
+                sd_bus_wait(m_bus, 100'000); // woken by a call; the bound lets it see the stop
+            }
+        });
+    }
+    ~ProgramStandIn()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_bus)
+            sd_bus_flush_close_unref(m_bus);
+        if (m_daemonPid > 0)
+            ::kill(m_daemonPid, SIGTERM);
+    }
+
+    bool ready() const { return m_ready; }
+    std::string environment() const { return "DBUS_SESSION_BUS_ADDRESS='" + m_address + "'"; }
+    std::vector<std::string> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    static int onGameEvent(sd_bus_message* call, void* self, sd_bus_error*)
+    {
+        const char* name = sd_bus_message_get_member(call);
+        std::int32_t wParam = 0;
+        std::int32_t lParam = 0;
+        if (const int code = sd_bus_message_read(call, "ii", &wParam, &lParam); code < 0)
+            return code;
+        auto* standIn = static_cast<ProgramStandIn*>(self);
+        {
+            std::lock_guard lock(standIn->m_mutex);
+            standIn->m_events.push_back(std::string(name) + " " + std::to_string(wParam) + " "
+                                        + std::to_string(lParam));
+        }
+        return sd_bus_reply_method_return(call, "");
+    }
+    static constexpr sd_bus_vtable kVtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("Game_Start", "ii", "", onGameEvent, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Game_End", "ii", "", onGameEvent, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Game_Kill", "ii", "", onGameEvent, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Game_Death", "ii", "", onGameEvent, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END,
+    };
+
+    std::string m_address;
+    pid_t m_daemonPid = 0;
+    sd_bus* m_bus = nullptr;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+} // namespace
+
+TEST_F(CliDevices, GameEventReachesTheRunningProgram)
+{
+    ProgramStandIn program;
+    ASSERT_TRUE(program.ready());
+    struct Case {
+        const char* arguments;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"game-event start 7", "Game_Start 0 7"},
+        {"game-event end", "Game_End 0 0"},
+        {"game-event kill 25", "Game_Kill 0 25"},
+        {"game-event death 1", "Game_Death 0 1"},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const Result result = runCli(c.arguments, program.environment());
+        EXPECT_EQ(result.exitCode, 0) << c.arguments << ": " << result.output;
+        expected.push_back(c.sent);
+    }
+    // Each call waits for the reply, so every event is in by now.
+    EXPECT_EQ(program.events(), expected);
+
+    // While the program runs, it alone talks to the machine's devices; the
+    // simulated ones belong to each process.
+    for (const char* arguments : {"lighting kb-b --speed 1", "show kb-b"}) {
+        const Result refused = runCli(arguments, program.environment());
+        EXPECT_EQ(refused.exitCode, 1) << arguments << ": " << refused.output;
+        EXPECT_TRUE(contains(refused.output, "the program is running and owns the devices")) << refused.output;
+    }
+    const Result simulated = runCli("--simulate show kb-b", program.environment() + " " + environment());
+    EXPECT_EQ(simulated.exitCode, 0) << simulated.output;
+}
+
+TEST_F(CliDevices, AWriteTheDeviceRefusesFailsAndSaysSo)
+{
+    const auto sim = sim::SimulatedBackend::create("pad");
+    ASSERT_TRUE(sim->injectFault("pad", {.kind = sim::SimFault::StatusFailed,
+                                         .command = CommandCode::WriteSettings,
+                                         .count = 1000}));
+    const cli::SessionFolders folders{.userData = path("data"), .defaultData = VANTORIX_DEFAULT_DATA_DIR};
+    cli::LightingOptions wanted;
+    wanted.brightness = 1;
+    testing::internal::CaptureStderr();
+    const int exitCode = cli::RunWithDevice(
+        *sim, "pad", [&](CQuillonUSBDevice& device) { return cli::ApplyLighting(device, wanted); }, folders);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCode, cli::kExitFailed);
+    EXPECT_TRUE(contains(told, "writing the settings to the device failed")) << told;
+
+    bool writeTried = false;
+    for (const CommandReport& report : sim->receivedCommands("pad"))
+        writeTried |= report[command_report::kCommandAt] == static_cast<std::uint8_t>(CommandCode::WriteSettings);
+    EXPECT_TRUE(writeTried);
 }

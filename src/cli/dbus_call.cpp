@@ -1,0 +1,102 @@
+#include "cli/dbus_call.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include <systemd/sd-bus.h>
+
+namespace vantorix::cli {
+
+namespace {
+
+// A program that is running answers at once; one that hangs is not waited
+// for as long as the bus would.
+constexpr std::uint64_t kCallTimeoutMicroseconds = 5'000'000;
+
+constexpr std::string_view kNoOwnerErrors[] = {
+    "org.freedesktop.DBus.Error.ServiceUnknown",
+    "org.freedesktop.DBus.Error.NameHasNoOwner",
+};
+
+struct BusCloser {
+    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+struct MessageReleaser {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using BusPtr = std::unique_ptr<sd_bus, BusCloser>;
+using MessagePtr = std::unique_ptr<sd_bus_message, MessageReleaser>;
+
+// sd_bus_error owns its texts; freed however the call ends.
+class BusError {
+public:
+    BusError() = default;
+    BusError(const BusError&) = delete;
+    BusError& operator=(const BusError&) = delete;
+    ~BusError() { sd_bus_error_free(&m_error); }
+    sd_bus_error* get() { return &m_error; }
+    std::string_view name() const { return m_error.name ? m_error.name : ""; }
+    std::string text(int code) const
+    {
+        if (m_error.message)
+            return m_error.message;
+        return std::strerror(-code);
+    }
+
+private:
+    sd_bus_error m_error = SD_BUS_ERROR_NULL;
+};
+
+bool noOwner(std::string_view errorName)
+{
+    for (std::string_view name : kNoOwnerErrors)
+        if (errorName == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+BusCallResult CallGameEvent(const std::string& name, std::int32_t wParam, std::int32_t lParam)
+{
+    sd_bus* opened = nullptr;
+    if (const int code = sd_bus_open_user(&opened); code < 0)
+        return {BusCallStatus::NoBus, std::strerror(-code)};
+    const BusPtr bus(opened);
+    sd_bus_set_method_call_timeout(bus.get(), kCallTimeoutMicroseconds);
+
+    BusError error;
+    sd_bus_message* replied = nullptr;
+    const int code = sd_bus_call_method(bus.get(), kProgramService, kGameEventPath, kGameEventInterface, name.c_str(),
+                                        error.get(), &replied, "ii", wParam, lParam);
+    const MessagePtr reply(replied);
+    if (code >= 0)
+        return {BusCallStatus::Ok, {}};
+    if (noOwner(error.name()))
+        return {BusCallStatus::NoProgram, error.text(code)};
+    // No bus daemon at the address the session names.
+    if (code == -ENOENT || code == -ECONNREFUSED)
+        return {BusCallStatus::NoBus, error.text(code)};
+    return {BusCallStatus::Failed, error.text(code)};
+}
+
+bool ProgramIsRunning()
+{
+    sd_bus* opened = nullptr;
+    if (sd_bus_open_user(&opened) < 0)
+        return false;
+    const BusPtr bus(opened);
+    sd_bus_set_method_call_timeout(bus.get(), kCallTimeoutMicroseconds);
+    BusError error;
+    sd_bus_message* replied = nullptr;
+    const int code = sd_bus_call_method(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus", "NameHasOwner", error.get(), &replied, "s",
+                                        kProgramService);
+    const MessagePtr reply(replied);
+    int owned = 0;
+    return code >= 0 && sd_bus_message_read(reply.get(), "b", &owned) >= 0 && owned != 0;
+}
+
+} // namespace vantorix::cli
