@@ -26,15 +26,15 @@ class HandOff;
 class DeviceListObserver : public DeviceObserver {
 public:
     // A device object and its list item were created (hidden).
-    virtual void deviceCreated(int item) {}
+    virtual void deviceCreated(int /*item*/) {}
     // Shown, selected, synchronisation box or power display of an item changed.
-    virtual void itemChanged(int item) {}
+    virtual void itemChanged(int /*item*/) {}
     // The hint, the selected pages or the set of shown items changed.
     virtual void listChanged() {}
     // The selected device went away: close pop-up windows and forget it.
-    virtual void currentDeviceLost(int item) {}
+    virtual void currentDeviceLost(int /*item*/) {}
     // A live frame went to the device: its preview in the page may follow.
-    virtual void ledFrameShown(int item) {}
+    virtual void ledFrameShown(int /*item*/) {}
     // The first discovery pass is over, or a device arrived: restore the
     // window, refresh the hint and bring the window to the front.
     virtual void activationRequested() {}

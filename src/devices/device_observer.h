@@ -19,14 +19,14 @@ class DeviceObserver {
 public:
     virtual ~DeviceObserver() = default;
 
-    virtual void powerStatusChanged(CQuillonUSBDevice& device, const PowerStatusBytes& status) {}
+    virtual void powerStatusChanged(CQuillonUSBDevice& /*device*/, const PowerStatusBytes& /*status*/) {}
     // The device asks for its list item to be shown or hidden.
-    virtual void itemVisibilityRequested(CQuillonUSBDevice& device, bool shown) {}
+    virtual void itemVisibilityRequested(CQuillonUSBDevice& /*device*/, bool /*shown*/) {}
     // The device changed its settings by itself; read them back after `delayMs`.
-    virtual void readBackRequested(CQuillonUSBDevice& device, int delayMs) {}
-    virtual void deviceMessage(CQuillonUSBDevice& device, DeviceMessage message, int param) {}
+    virtual void readBackRequested(CQuillonUSBDevice& /*device*/, int /*delayMs*/) {}
+    virtual void deviceMessage(CQuillonUSBDevice& /*device*/, DeviceMessage /*message*/, int /*param*/) {}
     // The model changed as a whole; the page shows it again.
-    virtual void refreshRequested(CQuillonUSBDevice& device) {}
+    virtual void refreshRequested(CQuillonUSBDevice& /*device*/) {}
 };
 
 } // namespace vantorix

@@ -173,10 +173,10 @@ public:
     virtual void DropStaleMacroKeys() {}
     virtual void RestoreDefaults() {}
     virtual std::vector<int> ListUsedMacros() const { return {}; }
-    virtual int WriteKeyBlock(int bank, const std::vector<KeyAssignmentEntry>& keys) { return 0; }
-    virtual int WriteKeys(int bank) { return 0; }
-    virtual int WriteMacroBlock(const std::vector<int>& macros) { return 0; }
-    virtual int WriteDeviceSettings(int profileSlot, int byte0, int flag, int screenWidth, int screenHeight)
+    virtual int WriteKeyBlock(int /*bank*/, const std::vector<KeyAssignmentEntry>& /*keys*/) { return 0; }
+    virtual int WriteKeys(int /*bank*/) { return 0; }
+    virtual int WriteMacroBlock(const std::vector<int>& /*macros*/) { return 0; }
+    virtual int WriteDeviceSettings(int /*profileSlot*/, int /*byte0*/, int /*flag*/, int /*screenWidth*/, int /*screenHeight*/)
     {
         return 0;
     }
@@ -231,8 +231,8 @@ public:
     virtual AudioLightSetting GetAudioLightSetting() const { return m_audioLightSetting; }
     virtual void SelectKey(int index) { m_selectedKey = index; }
     int selectedKey() const { return m_selectedKey; }
-    virtual void FeedAudioSpectrum(const int* bands, int count) {}
-    virtual void FeedAudioLevels(const int* levels, int count) {}
+    virtual void FeedAudioSpectrum(const int* /*bands*/, int /*count*/) {}
+    virtual void FeedAudioLevels(const int* /*levels*/, int /*count*/) {}
 
     // --- Live lighting ----------------------------------------------------
     bool softwareLighting() const { return m_softwareLighting.load(); }
