@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/device_pages_binding.h"
 #include "ui/kit/notification_router.h"
 #include "ui/kit/window_timers.h"
 #include "ui/pages/device_page_view.h"
@@ -240,6 +241,16 @@ void CMainWnd::buildRoutes()
     r.on(ui::notify::kItemSelect, QStringLiteral("device_profile_combo"),
          [this](const Notification&) { m_timers->set(kTimerProfileSwitch, kProfileSwitchDelay, TimerRepeat::Once); });
     r.on(QStringLiteral("click_select_end"), QStringLiteral("device_key_light"), [](const Notification&) {});
+
+    // The device pages' panels: the lighting panel takes its own controls'
+    // input, so what reaches the lighting area here is only a key clicked
+    // on a keyboard's lighting page (onKeyClick).
+    auto* pages = new DevicePagesBinding(*this, *m_devices, *m_deviceList);
+    setEditorHandler(EditorArea::Lighting, [pages](const Notification& n, int key) {
+        if (n.senderName.startsWith(QLatin1String("key_")))
+            if (ui::DevicePageView* page = pages->currentPage())
+                page->lightKeyClicked(key);
+    });
 
     // Everything an editor owns.
     for (const EditorRoute& route : kEditorRoutes) {

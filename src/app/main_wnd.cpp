@@ -192,6 +192,9 @@ void CMainWnd::shutdown()
         return;
     m_devicesStopped = true;
     debugLine("退出测试");
+    // A write still running must end before the devices it writes to go.
+    if (m_deviceList)
+        m_deviceList->stopWrites();
     m_timers->killAll();
     m_devices->setListObserver(nullptr);
     m_devices->Stop();

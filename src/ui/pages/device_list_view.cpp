@@ -1,5 +1,7 @@
 #include "device_list_view.h"
 
+#include <algorithm>
+
 #include <QLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -70,6 +72,7 @@ void DeviceListView::deviceCreated(int item)
     if (m_list && m_list->layout())
         m_list->layout()->addWidget(views.option);
     views.page = new DevicePageView(m_skin, *entry.device, m_deviceSwitch);
+    views.page->setContext(m_pageContext);
     if (m_deviceSwitch)
         m_deviceSwitch->insertWidget(m_deviceBase + entry.pageIndex, views.page);
     itemChanged(item);
@@ -87,8 +90,29 @@ void DeviceListView::itemChanged(int item)
         m_views[item].power->showPower(entry.power, entry.hasPowerStatus);
 }
 
+void DeviceListView::setPageContext(const PageContext& context)
+{
+    m_pageContext = context;
+    for (const Views& views : m_views)
+        if (views.page)
+            views.page->setContext(context);
+}
+
+void DeviceListView::stopWrites()
+{
+    for (const Views& views : m_views)
+        if (views.page)
+            views.page->writes().stop();
+}
+
 void DeviceListView::listChanged()
 {
+    // Synchronised lighting is offered while two or more devices are shown.
+    const auto& items = m_manager.items();
+    const bool several = std::count_if(items.begin(), items.end(), [](const DeviceListItem& i) { return i.shown; }) > 1;
+    for (const Views& views : m_views)
+        if (views.page)
+            views.page->setSyncAvailable(several);
     const bool none = m_manager.noDeviceHintVisible();
     if (m_hint)
         m_hint->setVisible(none);

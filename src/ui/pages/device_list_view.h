@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "devices/device_manager.h"
+#include "ui/pages/device_page_view.h"
 
 class QStackedWidget;
 class QWidget;
@@ -14,7 +15,6 @@ namespace vantorix::ui {
 
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
-class DevicePageView;
 class Skin;
 
 // Keeps the main window's device list, power items, device pages and the
@@ -30,6 +30,12 @@ public:
     CMpDevicePowerUI* powerItem(int item) const;
     DevicePageView* page(int item) const;
     DevicePageView* pageOf(const CQuillonUSBDevice* device) const;
+    // What every page, present and future, needs from the window.
+    void setPageContext(const PageContext& context);
+    // Ends the pages' device writes; the window calls it before it stops
+    // the devices.
+    void stopWrites();
+
     // The list item a control inside it belongs to; -1 when none.
     int itemOfControl(const QObject* control) const;
 
@@ -66,6 +72,7 @@ private:
     int m_powerBase = 0;  // pages the skin puts before the first power item
     int m_deviceBase = 0; // pages the skin puts before the first device page
     std::vector<Views> m_views;
+    PageContext m_pageContext;
 };
 
 } // namespace vantorix::ui

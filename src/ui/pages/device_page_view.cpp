@@ -8,13 +8,18 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "devices/quillon_keyboard_device.h"
 #include "devices/quillon_usb_device.h"
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/controls/select_panel_ui.h"
 #include "ui/kit/find_control.h"
+#include "ui/kit/msg_wnd.h"
 #include "ui/kit/notify_routes.h"
 #include "ui/kit/skin.h"
 #include "ui/pages/device_kind_view.h"
+#include "ui/pages/light_control_ui.h"
+#include "ui/pages/keyboard_settings_view.h"
+#include "ui/pages/mouse_settings_panel.h"
 #include "ui/pages/skin_layout_name.h"
 
 namespace vantorix::ui {
@@ -25,6 +30,21 @@ constexpr std::array<const char*, kFunctionPageCount> kOperationTabs = {
     "deng_Op_tab",       "key_Op_tab",  "macro_Op_tab",      "system_Op_tab", "cursor_Op_tab",
     "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab", "screen_Op_tab",
 };
+
+// The page's place for its lighting panel.
+const QString kLightPanelSlot = QStringLiteral("LightControlItem");
+// Told when a write to the device failed.
+const QString kWriteFailedKey = QStringLiteral("message_text_7");
+
+// A key per kind of change, so that a waiting change is replaced by a newer
+// one of the same kind (the newer carries the whole setting).
+std::string writeKey(const LightChange& change)
+{
+    std::string key = "light:";
+    for (LightStep step : change.steps)
+        key += static_cast<char>('a' + static_cast<int>(step));
+    return key;
+}
 
 } // namespace
 
@@ -46,10 +66,120 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
         layout->addWidget(content);
     m_functionSwitch = findControl<QStackedWidget>(this, QStringLiteral("device_function_switch"));
     m_keyFunctionSwitch = findControl<QStackedWidget>(this, QStringLiteral("device_key_function_switch"));
+    m_writes = std::make_unique<DeviceWriteQueue>();
+    connect(m_writes.get(), &DeviceWriteQueue::jobFinished, this, &DevicePageView::writeFinished);
+    connect(m_writes.get(), &DeviceWriteQueue::busyChanged, this, [this](bool busy) {
+        // Busy while the device is being written; what it holds afterwards
+        // is shown again.
+        setProperty("busy", busy);
+        if (busy) {
+            setCursor(Qt::BusyCursor);
+            return;
+        }
+        unsetCursor();
+        showLighting();
+        if (m_mouseSettings)
+            m_mouseSettings->refresh();
+    });
     bindKeyButtons();
     hideTabsOfKind();
+    buildLightPanel(skin);
+    if (device.objectKind() == DeviceKind::Mouse)
+        m_mouseSettings = std::make_unique<MouseSettingsPanel>(*this);
+    if (device.objectKind() == DeviceKind::Keyboard)
+        m_keyboardSettings = std::make_unique<KeyboardSettingsView>(*this, skin);
     // The page shows the model as it is; the model opens on the first page.
     refresh();
+}
+
+DevicePageView::~DevicePageView()
+{
+    // The panel is a child and outlives the editor member: let go first.
+    if (m_lightPanel)
+        m_lightPanel->bind(nullptr, {});
+    m_writes.reset();
+}
+
+void DevicePageView::buildLightPanel(const Skin& skin)
+{
+    QWidget* slot = findControl(this, kLightPanelSlot);
+    if (!slot || !slot->parentWidget())
+        return;
+    QWidget* parent = slot->parentWidget();
+    m_lightPanel = new CLightControlUI(skin, parent);
+    if (parent->layout())
+        delete parent->layout()->replaceWidget(slot, m_lightPanel);
+    delete slot;
+    m_lightPanel->setObjectName(kLightPanelSlot);
+    showLighting();
+    m_lightPanel->bind(&m_lightEditor, [this](const LightChange& change) { runLightChange(change); });
+}
+
+void DevicePageView::showLighting()
+{
+    // While writes are queued the editor holds what the user chose and the
+    // device is still catching up: it is read again once they are done.
+    if (m_writes && m_writes->busy())
+        return;
+    m_lightLists = lightPanelListsOf(m_device);
+    fillLightEditor(m_lightEditor, m_device, m_lightLists);
+}
+
+void DevicePageView::setSyncAvailable(bool available)
+{
+    m_lightEditor.SetSyncAvailable(available);
+}
+
+void DevicePageView::runLightChange(const LightChange& change)
+{
+    if (change.empty())
+        return;
+    std::vector<LightStep> deviceSteps;
+    bool sameMode = false;
+    for (LightStep step : change.steps) {
+        if (step == LightStep::SameMode)
+            sameMode = true;
+        else
+            deviceSteps.push_back(step);
+    }
+    if (sameMode && m_context.sameMode)
+        m_context.sameMode(change);
+    if (deviceSteps.empty())
+        return;
+    LightChange onDevice = change;
+    onDevice.steps = std::move(deviceSteps);
+    CQuillonUSBDevice* device = &m_device;
+    const ScreenSize screen = m_context.screen;
+    postWrite([device, onDevice, screen] { return runLightSteps(*device, onDevice, screen); }, writeKey(onDevice));
+}
+
+void DevicePageView::postWrite(DeviceWriteQueue::Job job, std::string key)
+{
+    m_writes->post(std::move(job), std::move(key));
+}
+
+void DevicePageView::lightKeyClicked(int key)
+{
+    if (m_device.objectKind() != DeviceKind::Keyboard)
+        return;
+    auto* keyboard = static_cast<CQuillonKeyboardDevice*>(&m_device);
+    postWrite([keyboard, key] {
+        // Nothing written (another mode, no group shown) is not a failure.
+        const int result = keyboard->SetKeyCustomColour(key);
+        return result == 0 ? 1 : result;
+    });
+}
+
+void DevicePageView::writeFinished(int result)
+{
+    // One box at a time: a burst of failed writes is one failure to the user.
+    if (result == 1 || m_telling)
+        return;
+    m_telling = true;
+    const int dpi = m_context.windowDpi ? m_context.windowDpi() : 96;
+    ShowMessageBox(m_context.messageOwner ? m_context.messageOwner : window(), kWriteFailedKey,
+                   MessageButtons::Notice, dpi);
+    m_telling = false;
 }
 
 void DevicePageView::bindKeyButtons()
@@ -110,6 +240,11 @@ void DevicePageView::refresh()
     if (m_keyFunctionSwitch && tabs.keyFunctionTab != kTabUnchanged
         && tabs.keyFunctionTab < m_keyFunctionSwitch->count())
         m_keyFunctionSwitch->setCurrentIndex(tabs.keyFunctionTab);
+    showLighting();
+    if (m_mouseSettings)
+        m_mouseSettings->refresh();
+    if (m_keyboardSettings)
+        m_keyboardSettings->refresh();
     showLedPreview();
 }
 

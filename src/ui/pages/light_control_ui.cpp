@@ -1,9 +1,11 @@
 #include "light_control_ui.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -114,6 +116,26 @@ CLightControlUI::~CLightControlUI()
 {
     if (m_editor)
         m_editor->setObserver(nullptr);
+}
+
+void CLightControlUI::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns(event->size().width());
+}
+
+void CLightControlUI::fitColumns(int width)
+{
+    auto* columns = findChild<QBoxLayout*>(QStringLiteral("LightControlItem_layout"));
+    if (!columns)
+        return;
+    int sideBySide = columns->contentsMargins().left() + columns->contentsMargins().right();
+    for (int i = 0; i < columns->count(); ++i)
+        if (QWidget* column = columns->itemAt(i)->widget())
+            sideBySide += column->minimumSizeHint().width() + (i > 0 ? columns->spacing() : 0);
+    const auto direction = width >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (columns->direction() != direction)
+        columns->setDirection(direction);
 }
 
 template <class T>

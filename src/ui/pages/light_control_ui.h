@@ -37,7 +37,14 @@ public:
     // Shows the editor's whole state again.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The settings and colour columns side by side when the page gives the
+    // panel the width for both, one above the other when it does not.
+    void fitColumns(int width);
+
     template <class T = QWidget>
     T* control(const QString& name) const;
 

@@ -1,0 +1,57 @@
+#include "device_pages_binding.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/game_event_bus.h"
+#include "app/main_wnd.h"
+#include "ui/kit/qt_timer_service.h"
+#include "ui/pages/device_list_view.h"
+#include "ui/pages/device_page_view.h"
+
+namespace vantorix::app {
+namespace {
+
+// The primary screen as the settings records carry it, taken once.
+ScreenSize primaryScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+    return {size.width(), size.height()};
+}
+
+} // namespace
+
+DevicePagesBinding::DevicePagesBinding(CMainWnd& window, DeviceManager& devices, ui::DeviceListView& list)
+    : QObject(&window), m_devices(devices), m_list(list), m_timers(std::make_unique<ui::QtTimerService>())
+{
+    ui::PageContext context;
+    context.screen = primaryScreenSize();
+    context.messageOwner = &window;
+    context.windowDpi = [&window] { return window.windowDpi(); };
+    m_list.setPageContext(context);
+
+    m_gameEvents = std::make_unique<GameEventLighting>(
+        *m_timers,
+        [this]() -> LightEditor* {
+            ui::DevicePageView* page = currentPage();
+            return page ? &page->lightEditor() : nullptr;
+        },
+        [this](const LightChange& change) {
+            if (ui::DevicePageView* page = currentPage())
+                page->runLightChange(change);
+        });
+    m_bus = new GameEventBus([this](int phase, int effect) { m_gameEvents->onGameEvent(phase, effect); }, this);
+}
+
+DevicePagesBinding::~DevicePagesBinding() = default;
+
+ui::DevicePageView* DevicePagesBinding::currentPage() const
+{
+    CQuillonUSBDevice* device = m_devices.CurrentDevice();
+    return device ? m_list.pageOf(device) : nullptr;
+}
+
+} // namespace vantorix::app

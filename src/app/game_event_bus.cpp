@@ -1,0 +1,36 @@
+#include "game_event_bus.h"
+
+#include <QDBusConnection>
+
+#include "platform/debug_line.h"
+
+namespace vantorix::app {
+
+GameEventBus::GameEventBus(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler))
+{
+    new GameEventAdaptor(this);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        debugLine("no session bus: game events cannot reach the program");
+        return;
+    }
+    // The service name is the lighting announcer's; this object only adds
+    // its path to it.
+    m_connected = bus.registerObject(QString::fromLatin1(kPath), this);
+}
+
+GameEventBus::~GameEventBus()
+{
+    if (m_connected)
+        QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(kPath));
+}
+
+GameEventAdaptor::GameEventAdaptor(GameEventBus* owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
+
+void GameEventAdaptor::forward(int phase, int effect)
+{
+    if (m_owner->m_handler)
+        m_owner->m_handler(phase, effect);
+}
+
+} // namespace vantorix::app

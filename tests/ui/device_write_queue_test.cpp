@@ -1,0 +1,122 @@
+// A device's write queue: jobs run off the UI thread in order, a waiting
+// job is replaced by a newer one of its key, results and the busy state come
+// back on the UI thread, and a stopped queue takes nothing more.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ui/pages/device_write_queue.h"
+
+using vantorix::ui::DeviceWriteQueue;
+
+namespace {
+
+// Holds the worker inside a job until the test lets it go.
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_wake.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_open = false;
+};
+
+class DeviceWriteQueueTest : public ::testing::Test {
+protected:
+    DeviceWriteQueue queue;
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::vector<std::thread::id> threads;
+
+    DeviceWriteQueue::Job job(int id, int result = 1)
+    {
+        return [this, id, result] {
+            std::lock_guard lock(mutex);
+            ran.push_back(id);
+            threads.push_back(std::this_thread::get_id());
+            return result;
+        };
+    }
+    bool idle() { return QTest::qWaitFor([&] { return !queue.busy(); }, 5000); }
+};
+
+TEST_F(DeviceWriteQueueTest, JobsRunInOrderOffTheUiThreadAndTheirResultsComeBack)
+{
+    QSignalSpy busy(&queue, &DeviceWriteQueue::busyChanged);
+    QSignalSpy finished(&queue, &DeviceWriteQueue::jobFinished);
+    queue.post(job(1));
+    EXPECT_TRUE(queue.busy());
+    queue.post(job(2, -3));
+    queue.post(job(3));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    for (std::thread::id id : threads)
+        EXPECT_NE(id, std::this_thread::get_id());
+    ASSERT_EQ(finished.count(), 3);
+    EXPECT_EQ(finished.at(1).at(0).toInt(), -3);
+    // Busy once for the burst, idle once after it.
+    ASSERT_EQ(busy.count(), 2);
+    EXPECT_TRUE(busy.at(0).at(0).toBool());
+    EXPECT_FALSE(busy.at(1).at(0).toBool());
+}
+
+TEST_F(DeviceWriteQueueTest, AWaitingJobIsReplacedByANewerOneOfItsKeyOnly)
+{
+    Gate gate;
+    queue.post([&] {
+        gate.pass();
+        return 1;
+    });
+    // While the first runs: a slider's values, and another kind of change.
+    queue.post(job(10), "slider");
+    queue.post(job(20), "other");
+    queue.post(job(11), "slider");
+    queue.post(job(12), "slider");
+    queue.post(job(30));
+    queue.post(job(31));
+    gate.open();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ran, (std::vector<int>{12, 20, 30, 31}));
+}
+
+TEST_F(DeviceWriteQueueTest, AStoppedQueueDropsWaitingJobsAndTakesNoMore)
+{
+    Gate gate;
+    std::atomic<bool> started{false};
+    queue.post([&] {
+        started = true;
+        gate.pass();
+        return 1;
+    });
+    queue.post(job(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+    std::thread opener([&] {
+        std::this_thread::yield();
+        gate.open();
+    });
+    queue.stop(); // waits for the running job, which the opener lets go
+    opener.join();
+    // The worker has ended: a job taken now could never run.
+    queue.post(job(2));
+    EXPECT_TRUE(ran.empty());
+}
+
+} // namespace
