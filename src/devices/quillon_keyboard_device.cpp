@@ -8,6 +8,7 @@
 #include "profiles/json_file.h"
 #include "profiles/keyboard_factory_keys.h"
 #include "profiles/profile_paths.h"
+#include "profiles/stale_macro_keys.h"
 
 namespace vantorix {
 
@@ -368,14 +369,7 @@ void CQuillonKeyboardDevice::DropStaleMacroKeys()
     const std::optional<std::size_t> count = macroCount();
     if (!count)
         return;
-    bool changed = false;
-    for (KeyAssignmentEntry& key : m_keyList) {
-        if (IsMacroKind(key.assignment.kind) && key.assignment.first >= *count) {
-            key.assignment = key.defaultAssignment;
-            changed = true;
-        }
-    }
-    if (!changed)
+    if (!ResetKeysOfMissingMacros(m_keyList, *count))
         return;
     m_profile.setKeyList(m_keyList);
     SaveProfile();

@@ -9,6 +9,7 @@
 #include "profiles/json_file.h"
 #include "profiles/json_get.h"
 #include "profiles/profile_paths.h"
+#include "profiles/stale_macro_keys.h"
 
 namespace vantorix {
 
@@ -562,14 +563,7 @@ void CQuillonMouseDevice::DropStaleMacroKeys()
     // Without a readable list nobody can tell which macros exist.
     if (!m_macroNames)
         return;
-    bool changed = false;
-    for (KeyAssignmentEntry& entry : m_keyList) {
-        if (IsMacroKind(entry.assignment.kind) && entry.assignment.first >= m_macroNames->size()) {
-            entry.assignment = entry.defaultAssignment;
-            changed = true;
-        }
-    }
-    if (!changed)
+    if (!ResetKeysOfMissingMacros(m_keyList, m_macroNames->size()))
         return;
     m_profile.setKeyList(m_keyList);
     SaveProfile();
