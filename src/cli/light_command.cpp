@@ -1,19 +1,17 @@
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cli/cli_commands.h"
-#include "cli/device_effects.h"
 #include "cli/device_session.h"
 #include "cli/reported_settings.h"
+#include "devices/device_light_binding.h"
 #include "lighting/light_editor.h"
 
 namespace vantorix::cli {
 
 namespace {
-
-// The panel's sliders run 0-4 on every kind.
-constexpr int kLevelMax = 4;
 
 // The editor's changes one after another, as a user would make them on the
 // panel, committed once: each change commits the whole setting, so only the
@@ -45,61 +43,49 @@ ScreenSize heldScreenSize(CQuillonUSBDevice& device)
     return {(*reported)["ScreenWidth"].asInt(), (*reported)["ScreenHeight"].asInt()};
 }
 
-// Runs the steps on the device as the panel's runner does; the command line
-// only asks for the lighting steps. 1, or the failing write's result.
-int runChange(CQuillonUSBDevice& device, const LightChange& change)
+// The shown effect indices as ranges, "0-9, 12, 14-15".
+std::string shownEffectRanges(const std::vector<bool>& visible)
 {
-    for (LightStep step : change.steps) {
-        switch (step) {
-        case LightStep::ClearFollow:
-            device.channel().setSynchronisedLighting(false);
-            break;
-        case LightStep::SetLightSetting:
-            device.SetLightSetting(change.setting);
-            break;
-        case LightStep::SaveProfile:
-            device.SaveProfile();
-            break;
-        case LightStep::ApplyProfile:
-            device.ApplyLightSetting();
-            break;
-        case LightStep::WriteSettings: {
-            const ScreenSize screen = heldScreenSize(device);
-            if (const int result = device.WriteDeviceSettings(0, 0, 1, screen.width, screen.height); result != 1)
-                return result;
-            break;
+    std::string text;
+    const std::size_t count = visible.size();
+    for (std::size_t first = 0; first < count;) {
+        if (!visible[first]) {
+            ++first;
+            continue;
         }
-        default:
-            std::fprintf(stderr, "vantorix-cli: a lighting step the command line does not run was asked for\n");
-            return 0;
-        }
+        std::size_t last = first;
+        while (last + 1 < count && visible[last + 1])
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(first);
+        if (last > first)
+            text += "-" + std::to_string(last);
+        first = last + 1;
     }
-    return 1;
+    return text;
 }
 
 } // namespace
 
 int ApplyLighting(CQuillonUSBDevice& device, const LightingOptions& wanted)
 {
-    const DeviceEffects effects = EffectsOf(device);
-    if (effects.names.empty()) {
+    const LightPanelLists effects = lightPanelListsOf(device);
+    if (effects.effectNames.empty()) {
         std::fprintf(stderr, "vantorix-cli: this device has no lighting to set\n");
         return kExitFailed;
     }
     if (wanted.effect) {
         const auto index = static_cast<std::size_t>(*wanted.effect);
-        if (index >= effects.names.size() || !effects.visible[index]) {
+        if (index >= effects.effectNames.size() || !effects.effectVisible[index]) {
             std::fprintf(stderr, "vantorix-cli: --effect %d is not an effect of this device; its effects are %s\n",
-                         *wanted.effect, ShownEffectRanges(effects).c_str());
+                         *wanted.effect, shownEffectRanges(effects.effectVisible).c_str());
             return kExitUsage;
         }
     }
 
     LightEditor editor;
-    editor.SetDeviceKind(device.objectKind());
-    editor.SetEffectList(effects.names, effects.visible, kLevelMax, kLevelMax);
-    editor.SetLightInfo(device.lightSetting());
-    editor.SetAudioLightInfo(device.GetAudioLightSetting());
+    fillLightEditor(editor, device, effects);
 
     std::vector<LightChange> changes;
     if (wanted.effect)
@@ -116,7 +102,7 @@ int ApplyLighting(CQuillonUSBDevice& device, const LightingOptions& wanted)
     if (wanted.multicolour)
         changes.push_back(editor.multiColourChanged(*wanted.multicolour));
 
-    const int result = runChange(device, mergeChanges(changes));
+    const int result = runLightSteps(device, mergeChanges(changes), heldScreenSize(device));
     if (result != 1) {
         std::fprintf(stderr, "vantorix-cli: writing the settings to the device failed (%d); the profile was saved "
                              "with the change\n",

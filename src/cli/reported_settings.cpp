@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
-#include "cli/device_effects.h"
 #include "devicelink/keyboard_settings_record.h"
 #include "devicelink/light_record.h"
 #include "devicelink/mouse_settings_record.h"
+#include "devices/device_light_binding.h"
 
 namespace vantorix::cli {
 
@@ -157,7 +157,7 @@ std::optional<Json::Value> ReadReportedSettings(CQuillonUSBDevice& device, std::
         *error = std::string("reading the settings record: ") + describe(result);
         return std::nullopt;
     }
-    Json::Value out = place->decode(device, record, EffectsOf(device).modeCodes);
+    Json::Value out = place->decode(device, record, lightPanelListsOf(device).modeCodes);
     out["ActiveSlot"] = slot[0];
     return out;
 }

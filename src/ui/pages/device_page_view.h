@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "devices/device_light_binding.h"
 #include "devices/function_page.h"
 #include "devices/quillon_usb_device.h"
 #include "lighting/light_editor.h"
-#include "ui/pages/device_light_binding.h"
-#include "ui/pages/light_control_ui.h"
 #include "ui/pages/device_write_queue.h"
+#include "ui/pages/light_control_ui.h"
 
 class QAbstractButton;
 class QStackedWidget;

@@ -9,7 +9,7 @@
 #include "profiles/light_names.h"
 #include "profiles/profile_paths.h"
 
-namespace vantorix::ui {
+namespace vantorix {
 namespace {
 
 // The panel's brightness and speed run 0..4 on every kind.
@@ -127,6 +127,8 @@ LightPanelLists lightPanelListsOf(CQuillonUSBDevice& device)
         lists.effectNames.push_back(effect.name);
         lists.effectVisible.push_back(effect.visible);
     }
+    for (int code : modeCodes(sources.builtin))
+        lists.modeCodes.push_back(static_cast<std::uint8_t>(code));
     for (std::string& name : sources.user) {
         lists.effectNames.push_back(std::move(name));
         lists.effectVisible.push_back(true);
@@ -168,4 +170,4 @@ int runLightSteps(CQuillonUSBDevice& device, const LightChange& change, ScreenSi
     return result;
 }
 
-} // namespace vantorix::ui
+} // namespace vantorix
