@@ -452,7 +452,7 @@ void CQuillonMouseDevice::HandleEventCode(std::uint16_t code)
 int CQuillonMouseDevice::WriteDeviceSettings(int profileSlot, int byte0, int flag, int screenWidth,
                                              int screenHeight)
 {
-    const LightSetting light = lightSetting();
+    const LightSetting light = lightSettingSnapshot();
     MouseSettings settings;
     settings.activeProfile = static_cast<std::uint8_t>(byte0);
     settings.modeIndex = light.selectItem;
@@ -486,7 +486,10 @@ int CQuillonMouseDevice::WriteDeviceSettings(int profileSlot, int byte0, int fla
 
 int CQuillonMouseDevice::ReadSettingsBack()
 {
-    m_previousCache = m_cache;
+    {
+        std::lock_guard lock(lightingLock());
+        m_previousCache = m_cache;
+    }
     channel().setSynchronisedLighting(false);
     if (!channel().isOpen())
         return 0;
@@ -501,9 +504,10 @@ int CQuillonMouseDevice::ReadSettingsBack()
 
     const std::vector<std::uint8_t> codes = modeCodes();
     const MouseSettingsReadBack read = DecodeMouseSettings(record, codes);
-    LightSetting setting = lightSetting();
+    LightSetting setting = lightSettingSnapshot();
     // A code the list does not hold leaves the host's mode as it is.
     const bool known = std::find(codes.begin(), codes.end(), record[mr::kModeAt]) != codes.end();
+    MouseSettingsReadBack cache;
     {
         std::lock_guard lock(lightingLock());
         m_cache.activeProfile = read.activeProfile;
@@ -516,15 +520,16 @@ int CQuillonMouseDevice::ReadSettingsBack()
         m_cache.green = read.green;
         m_cache.blue = read.blue;
         m_cache.activeStage = read.activeStage;
+        cache = m_cache;
     }
-    setting.selectItem = m_cache.modeIndex;
-    setting.light = m_cache.brightness;
-    setting.speed = m_cache.speed;
-    setting.multiColor = m_cache.multicolour;
-    setting.red = m_cache.red;
-    setting.green = m_cache.green;
-    setting.blue = m_cache.blue;
-    m_profile.setActiveStage(m_cache.activeStage);
+    setting.selectItem = cache.modeIndex;
+    setting.light = cache.brightness;
+    setting.speed = cache.speed;
+    setting.multiColor = cache.multicolour;
+    setting.red = cache.red;
+    setting.green = cache.green;
+    setting.blue = cache.blue;
+    m_profile.setActiveStage(cache.activeStage);
     SetLightSetting(setting);
     SaveProfile();
     RefreshPage();

@@ -160,7 +160,12 @@ public:
 
     // The mouse's settings as last read or set, and the copy taken before the
     // last read-back.
-    const MouseSettingsReadBack& settingsCache() const { return m_cache; }
+    // A copy: the notification thread changes the cache too.
+    MouseSettingsReadBack settingsCache() const
+    {
+        std::lock_guard lock(lightingLock());
+        return m_cache;
+    }
     const MouseSettingsReadBack& previousSettingsCache() const { return m_previousCache; }
 
     const std::optional<std::vector<std::string>>& macroNames() const { return m_macroNames; }

@@ -242,7 +242,7 @@ public:
     LedState& leds() { return m_leds; }
     const LedState& leds() const { return m_leds; }
     ReactiveKeys& reactive() { return m_reactive; }
-    std::recursive_mutex& lightingLock() { return m_lightingLock; }
+    std::recursive_mutex& lightingLock() const { return m_lightingLock; }
     std::recursive_mutex& deviceLock() { return m_deviceLock; }
 
     // The per-LED effects of the profile's light list (entry i for LED i).

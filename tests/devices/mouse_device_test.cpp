@@ -480,7 +480,11 @@ TEST_F(MouseDeviceTest, NotificationCodesReachTheModel)
 
     // A key press flashes the ripple.
     ASSERT_TRUE(sim->pushEvent(kMouse, 0x0403));
-    ASSERT_TRUE(clock.runUntil([&] { return mouse->steps().ripplePhase(0) == 255; }));
+    ASSERT_TRUE(clock.runUntil([&] {
+        // The steps belong to the lighting lock, which the event thread takes.
+        std::lock_guard lock(mouse->lightingLock());
+        return mouse->steps().ripplePhase(0) == 255;
+    }));
 
     // The mouse changed its settings: read them back after 50 ms.
     ASSERT_TRUE(sim->pushEvent(kMouse, 0x0401));
