@@ -116,6 +116,10 @@ CLightControlUI::~CLightControlUI()
 {
     if (m_editor)
         m_editor->setObserver(nullptr);
+    m_editor = nullptr;
+    // The controls go while this is still a panel: an edit that loses its
+    // focus as it goes calls back into it.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void CLightControlUI::resizeEvent(QResizeEvent* event)
@@ -210,23 +214,23 @@ void CLightControlUI::connectInput()
 
     // A slider commits when it comes to rest, not at every step of a drag:
     // each commit writes to the device.
-    const auto connectSlider = [&](const QString& name, LightChange (LightEditor::*handler)(int)) {
+    const auto connectSlider = [this, user](const QString& name, std::function<LightChange(int)> handler) {
         auto* slider = control<QSlider>(name);
         if (!slider)
             return;
         connect(slider, &QSlider::valueChanged, this, [this, user, slider, handler](int value) {
             if (user() && !slider->isSliderDown())
-                forward((m_editor->*handler)(value));
+                forward(handler(value));
         });
         connect(slider, &QSlider::sliderReleased, this, [this, user, slider, handler] {
             if (user())
-                forward((m_editor->*handler)(slider->value()));
+                forward(handler(slider->value()));
         });
     };
-    connectSlider(kBrightnessSlider, &LightEditor::brightnessChanged);
-    connectSlider(kSpeedSlider, &LightEditor::speedChanged);
+    connectSlider(kBrightnessSlider, [this](int level) { return m_editor->brightnessChanged(level); });
+    connectSlider(kSpeedSlider, [this](int level) { return m_editor->speedChanged(level); });
 
-    const auto onClick = [&](const QString& name, std::function<LightChange(bool)> handler) {
+    const auto onClick = [this, user](const QString& name, std::function<LightChange(bool)> handler) {
         if (auto* button = control<QAbstractButton>(name))
             connect(button, &QAbstractButton::clicked, this, [this, user, handler](bool checked) {
                 if (user())
@@ -249,16 +253,16 @@ void CLightControlUI::connectInput()
                 [this, index](bool) { return m_editor->audioPresetChosen(index); });
     }
 
-    const auto onColour = [&](const QString& name, LightChange (LightEditor::*handler)(Argb)) {
+    const auto onColour = [this, user](const QString& name, std::function<LightChange(Argb)> handler) {
         if (auto* palette = control<CColorPalletUI>(name))
             connect(palette, &CColorPalletUI::notification, this,
                     [this, user, handler](const QString& type, qint64 colour, qint64) {
                         if (user() && type == QLatin1String(notify::kColorChanged))
-                            forward((m_editor->*handler)(static_cast<Argb>(colour)));
+                            forward(handler(static_cast<Argb>(colour)));
                     });
     };
-    onColour(kPalette, &LightEditor::paletteColourChosen);
-    onColour(kAudioPalette, &LightEditor::audioPaletteColourChosen);
+    onColour(kPalette, [this](Argb colour) { return m_editor->paletteColourChosen(colour); });
+    onColour(kAudioPalette, [this](Argb colour) { return m_editor->audioPaletteColourChosen(colour); });
 
     // A colour edit counts when the user leaves it (or confirms it).
     for (const ColourEdit& e : kColourEdits) {

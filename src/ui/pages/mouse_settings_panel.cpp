@@ -156,7 +156,7 @@ void MouseSettingsPanel::connectInput()
                     change([n](CQuillonMouseDevice& m) { m.setPollingRate(n); }, Write::Record, "polling-rate");
             });
 
-    const auto onSlider = [&](const QString& name, void (*apply)(CQuillonMouseDevice&, int), const char* key) {
+    const auto onSlider = [this, user](const QString& name, void (*apply)(CQuillonMouseDevice&, int), const char* key) {
         auto* slider = control<QSlider>(name);
         if (!slider)
             return;
