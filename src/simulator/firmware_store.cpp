@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/debug_line.h"
+#include "platform/set_aside.h"
 #include "platform/unique_fd.h"
 
 namespace vantorix::sim {
@@ -24,7 +24,6 @@ constexpr std::size_t kWordSize = 4;
 constexpr std::size_t kHeaderWords = 3; // version, firmware id, area count
 // Larger than any firmware's kept memory; a longer file is not ours.
 constexpr std::uintmax_t kMaxFileSize = 1 << 20;
-constexpr int kMaxSetAsideAttempts = 100;
 
 void putWord(std::vector<std::uint8_t>& bytes, std::uint32_t value)
 {
@@ -113,35 +112,13 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& f
     return bytes;
 }
 
-std::string localTimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char stamp[32] = {};
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return stamp;
-}
-
-// Moves an unusable file to a free "<name>.bad-<time>[-n]" beside it, so it
-// is kept for a look but never read again.
+// Keeps an unusable file for a look; it is never read again.
 void setAside(const std::filesystem::path& file)
 {
-    const std::string base = file.filename().string() + ".bad-" + localTimeStamp();
-    for (int attempt = 0; attempt < kMaxSetAsideAttempts; ++attempt) {
-        const auto aside = file.parent_path() / (attempt == 0 ? base : base + "-" + std::to_string(attempt));
-        std::error_code error;
-        if (std::filesystem::exists(aside, error))
-            continue;
-        std::filesystem::rename(file, aside, error);
-        if (!error) {
-            debugLinef("simulator: %s was not a device memory; set aside as %s", file.c_str(), aside.c_str());
-            return;
-        }
-        break;
-    }
-    // The next save replaces it; until then each start tries again.
-    debugLinef("simulator: %s could not be set aside", file.c_str());
+    const std::filesystem::path aside = SetFileAside(file);
+    if (!aside.empty())
+        debugLinef("simulator: %s was not a device memory; set aside as %s", file.c_str(), aside.c_str());
+    // Otherwise the next save replaces it; until then each start tries again.
 }
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes)
