@@ -2,7 +2,6 @@
 
 #include "file_problems.h"
 #include "json_file.h"
-#include "platform/debug_line.h"
 #include "platform/set_aside.h"
 
 namespace vantorix {
