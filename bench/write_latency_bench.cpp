@@ -4,15 +4,12 @@
 // keyboard over a full-speed link. The window must never wait more than 50 ms.
 //
 // Where the write runs (the second argument):
-//   0 on a worker thread, as the window's write queue runs it;
-//   1 on the loop's own thread, as a handler that writes the device directly
-//     runs it: these rows show what such a handler costs the window;
-//   2 on a worker, while the loop reads the keyboard's status part-way
-//     through, as the device manager's status timer does on the UI thread:
-//     the read waits for the channel's command lock, which the writer takes
-//     again at once after each piece, so at worst until the write is over.
+//   0 on the keyboard's work queue, as the window's pages post it;
+//   1 the same, while the device list's status timer reads the keyboard
+//     part-way through: the read is queued behind the write on the same
+//     queue, so the loop never waits for the channel.
 // The other rows: the device manager making an arrived keyboard ready, and
-// streaming host-driven frames, both from its item timers on the loop.
+// streaming host-driven frames, both started by its item timers on the loop.
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +25,6 @@
 
 #include "keyboard_rig.h"
 #include "loop_heartbeat.h"
-#include "platform/worker.h"
 #include "profiles/json_file.h"
 
 namespace {
@@ -50,10 +46,10 @@ constexpr int kSettleBeats = 3;
 constexpr int kMacroCount = 3;
 constexpr int kEventsPerMacro = 338;
 
-enum class Where { Worker, Loop, WorkerWhileLoopReads };
+enum class Where { WorkQueue, WorkQueueWhileStatusRead };
 
-constexpr const char* kWhereLabel[] = {" on a worker", " on the loop", " on a worker, status read on the loop"};
-constexpr auto kReadAfter = 20ms; // into the write, when the loop reads the status
+constexpr const char* kWhereLabel[] = {" on the work queue", " on the work queue, status read meanwhile"};
+constexpr auto kReadAfter = 20ms; // into the write, when the status timer fires
 
 struct WriteCase {
     const char* name;
@@ -125,18 +121,12 @@ void reportLongestWait(benchmark::State& state, std::chrono::microseconds longes
 std::optional<int> runWrite(KeyboardRig& rig, const WriteCase& write, Where where)
 {
     CQuillonKeyboardDevice& keyboard = rig.keyboard();
-    if (where == Where::Loop) {
-        int result = 0;
-        rig.onLoop([&] { result = write.write(keyboard); });
-        return result;
-    }
-    // The promise is shared with the body, which may outlive a stop that overran.
+    // The promise is shared with the job, which may outlive a stop that overran.
     auto done = std::make_shared<std::promise<int>>();
     std::future<int> result = done->get_future();
-    vantorix::Worker worker;
-    worker.start([done, &keyboard, &write](const vantorix::StopEvent&) { done->set_value(write.write(keyboard)); });
-    if (where == Where::WorkerWhileLoopReads && result.wait_for(kReadAfter) == std::future_status::timeout)
-        rig.loop().post([&keyboard] { keyboard.ReadPowerStatus(); });
+    rig.onLoop([&] { keyboard.work().post([done, &keyboard, &write] { done->set_value(write.write(keyboard)); }); });
+    if (where == Where::WorkQueueWhileStatusRead && result.wait_for(kReadAfter) == std::future_status::timeout)
+        rig.loop().post([&keyboard] { keyboard.work().post([&keyboard] { keyboard.ReadPowerStatus(); }, "status"); });
     if (result.wait_for(kWriteBound) != std::future_status::ready)
         return std::nullopt;
     return result.get();
@@ -182,7 +172,7 @@ void BM_DeviceWrite(benchmark::State& state)
 }
 BENCHMARK(BM_DeviceWrite)
     ->ArgNames({"write", "where"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -203,30 +203,32 @@ void DeviceManager::SwitchConnection(int slot)
     armItemTimer(item, ItemTimer::DeviceReady, kAttachReadDelay);
     SetItemVisible(item, true);
     if (device->wirelessCapable())
-        device->ReadPowerStatus();
+        readPowerStatus(item);
 }
 
 // The link tries after a move to the receiver run on a timer, one try per
-// pause, instead of sleeping on the UI thread between them.
+// pause, instead of sleeping between them.
 void DeviceManager::tryWirelessLink(int item, int triesLeft)
 {
-    CQuillonUSBDevice* device = m_items[item].device;
-    const bool linked = device->channel().QueryWirelessLink();
-    if (!linked) {
-        debugLine("获取2.4G模式失败");
-        if (triesLeft > 1) {
-            cancelItemTimer(item, ItemTimer::LinkTry);
-            m_items[item].timers[ItemTimer::LinkTry] = m_timers.startTimer(
-                m_options.linkTryPause, TimerRepeat::Once, [this, item, triesLeft] {
-                    m_items[item].timers.erase(ItemTimer::LinkTry);
-                    tryWirelessLink(item, triesLeft - 1);
-                });
-            return;
-        }
-    }
-    debugLine("获取2");
-    device->ReadPowerStatus();
-    armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+    runOnDevice(
+        item, "link", [](CQuillonUSBDevice& device) { return device.channel().QueryWirelessLink() ? 1 : 0; },
+        [this, item, triesLeft](int linked) {
+            if (!linked) {
+                debugLine("获取2.4G模式失败");
+                if (triesLeft > 1) {
+                    cancelItemTimer(item, ItemTimer::LinkTry);
+                    m_items[item].timers[ItemTimer::LinkTry] = m_timers.startTimer(
+                        m_options.linkTryPause, TimerRepeat::Once, [this, item, triesLeft] {
+                            m_items[item].timers.erase(ItemTimer::LinkTry);
+                            tryWirelessLink(item, triesLeft - 1);
+                        });
+                    return;
+                }
+            }
+            debugLine("获取2");
+            readPowerStatus(item);
+            armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+        });
 }
 
 } // namespace vantorix

@@ -30,11 +30,34 @@ void DeviceManager::cancelItemTimers(int item)
     for (const auto& [timer, id] : m_items[item].timers)
         m_timers.cancelTimer(id);
     m_items[item].timers.clear();
+    // Work already queued for the device still runs; what it would arm
+    // next belongs to the connection that went.
+    ++m_items[item].workGeneration;
+}
+
+void DeviceManager::runOnDevice(int item, std::string key, DeviceJob job, JobDone done)
+{
+    DeviceListItem& entry = m_items[item];
+    CQuillonUSBDevice* device = entry.device;
+    const int generation = entry.workGeneration;
+    std::weak_ptr<void> alive = m_alive;
+    Dispatcher* dispatcher = &m_dispatcher;
+    device->work().post(
+        [this, item, device, generation, alive, dispatcher, job = std::move(job), done = std::move(done)] {
+            const int result = job(*device);
+            if (!done)
+                return;
+            dispatcher->post([this, item, generation, alive, done, result] {
+                if (alive.expired() || m_items[item].workGeneration != generation)
+                    return;
+                done(result);
+            });
+        },
+        std::move(key));
 }
 
 void DeviceManager::onItemTimer(int item, ItemTimer timer)
 {
-    CQuillonUSBDevice& device = *m_items[item].device;
     switch (timer) {
     case ItemTimer::PushFrame:
         onPushFrameTimer(item);
@@ -43,14 +66,19 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
         onDeviceReadyTimer(item);
         break;
     case ItemTimer::ReadBack:
-        device.ReadBackSettings();
+        runOnDevice(item, "read-back", [](CQuillonUSBDevice& device) {
+            device.ReadBackSettings();
+            return 1;
+        });
         break;
     case ItemTimer::PowerStatus:
-        device.ReadPowerStatus();
-        // Batteries drain and phones come and go on the pad; the others'
-        // status is read once per attach.
-        if (device.wirelessCapable() || device.onReceiver() || reportsPhone(device.kind()))
-            armItemTimer(item, ItemTimer::PowerStatus, kPowerRepeatDelay);
+        readPowerStatus(item, [this, item](int) {
+            // Batteries drain and phones come and go on the pad; the others'
+            // status is read once per attach.
+            const CQuillonUSBDevice& device = *m_items[item].device;
+            if (device.wirelessCapable() || device.onReceiver() || reportsPhone(device.kind()))
+                armItemTimer(item, ItemTimer::PowerStatus, kPowerRepeatDelay);
+        });
         break;
     case ItemTimer::LinkWatch:
         onLinkWatchTimer(item);
@@ -60,30 +88,50 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
     }
 }
 
+void DeviceManager::readPowerStatus(int item, JobDone done)
+{
+    runOnDevice(
+        item, "status",
+        [](CQuillonUSBDevice& device) {
+            device.ReadPowerStatus();
+            return 1;
+        },
+        std::move(done));
+}
+
 void DeviceManager::onDeviceReadyTimer(int item)
 {
-    DeviceListItem& entry = m_items[item];
-    CQuillonUSBDevice& device = *entry.device;
+    CQuillonUSBDevice& device = *m_items[item].device;
     const bool open = device.channel().isOpen();
-    if (device.onReceiver() && open) {
-        if (!device.IsWirelessLinked()) {
-            entry.retryCounter = (entry.retryCounter + 1) % kRetryWrap;
-            if (entry.shown)
-                SetItemVisible(item, false);
-            armItemTimer(item, ItemTimer::DeviceReady, kLinkRetryDelay);
-            return;
-        }
-        SetItemVisible(item, true);
-    }
-    device.OnDeviceReady();
-    m_items[item].retryCounter = 0;
-    armItemTimer(item, ItemTimer::PushFrame, kFrameDelayCable);
-    // Every device's status is read, not only a wireless one's: the pad
-    // reports the phone lying on it there.
-    if (open)
-        armItemTimer(item, ItemTimer::PowerStatus, kPowerFirstDelay);
-    if (device.onReceiver() && open)
-        armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+    const bool confirmLink = device.onReceiver() && open;
+    runOnDevice(
+        item, "ready",
+        [confirmLink](CQuillonUSBDevice& d) {
+            if (confirmLink && !d.IsWirelessLinked())
+                return 0;
+            d.OnDeviceReady();
+            return 1;
+        },
+        [this, item, open, confirmLink](int ready) {
+            DeviceListItem& entry = m_items[item];
+            if (!ready) {
+                entry.retryCounter = (entry.retryCounter + 1) % kRetryWrap;
+                if (entry.shown)
+                    SetItemVisible(item, false);
+                armItemTimer(item, ItemTimer::DeviceReady, kLinkRetryDelay);
+                return;
+            }
+            if (confirmLink)
+                SetItemVisible(item, true);
+            entry.retryCounter = 0;
+            armItemTimer(item, ItemTimer::PushFrame, kFrameDelayCable);
+            // Every device's status is read, not only a wireless one's: the
+            // pad reports the phone lying on it there.
+            if (open)
+                armItemTimer(item, ItemTimer::PowerStatus, kPowerFirstDelay);
+            if (confirmLink)
+                armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+        });
 }
 
 void DeviceManager::onPushFrameTimer(int item)
@@ -113,35 +161,46 @@ void DeviceManager::onPushFrameTimer(int item)
         armItemTimer(item, ItemTimer::PushFrame, entry.frameDelay);
         return;
     }
-    const int result = device.PushLedFrame();
-    entry.lastFrameSent = now;
-    entry.frameDelay = cadence;
-    // After a frame the device did not take, the next one waits instead of the window.
-    armItemTimer(item, ItemTimer::PushFrame, result == CommandResult::Ok ? cadence : std::max(cadence, kFrameRetryDelay));
-    if (m_listObserver)
-        m_listObserver->ledFrameShown(item);
+    // The next frame is timed from the end of this one, so frames never
+    // queue up behind a slow link or a long write.
+    runOnDevice(
+        item, "frame", [](CQuillonUSBDevice& d) { return d.PushLedFrame(); },
+        [this, item, cadence, now](int result) {
+            DeviceListItem& sent = m_items[item];
+            sent.lastFrameSent = now;
+            sent.frameDelay = cadence;
+            // After a frame the device did not take, the next one waits longer.
+            armItemTimer(item, ItemTimer::PushFrame,
+                         result == CommandResult::Ok ? cadence : std::max(cadence, kFrameRetryDelay));
+            if (m_listObserver)
+                m_listObserver->ledFrameShown(item);
+        });
 }
 
 void DeviceManager::onLinkWatchTimer(int item)
 {
-    DeviceListItem& entry = m_items[item];
-    CQuillonUSBDevice& device = *entry.device;
+    CQuillonUSBDevice& device = *m_items[item].device;
     const bool open = device.channel().isOpen();
-    if (device.onReceiver()) {
-        const bool linked = device.IsWirelessLinked();
-        if (linked && !entry.shown) {
-            SetItemVisible(item, true);
-            device.ReadPowerStatus(); // on its receiver, so on its battery
-            debugLine("2.4gcesvdfherhue  12312423 123342341");
-        } else if (!linked && entry.shown) {
-            SetItemVisible(item, false);
-            debugLine("2.4gcesvdfherhue");
-        }
-    } else if (open) {
-        debugLine("2.4gcesvdfherhue  12312423");
+    if (!device.onReceiver()) {
+        if (open)
+            debugLine("2.4gcesvdfherhue  12312423");
+        return;
     }
-    if (device.onReceiver() && open)
-        armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchRepeatDelay);
+    runOnDevice(
+        item, "link", [](CQuillonUSBDevice& d) { return d.IsWirelessLinked() ? 1 : 0; },
+        [this, item, open](int linked) {
+            DeviceListItem& entry = m_items[item];
+            if (linked && !entry.shown) {
+                SetItemVisible(item, true);
+                readPowerStatus(item); // on its receiver, so on its battery
+                debugLine("2.4gcesvdfherhue  12312423 123342341");
+            } else if (!linked && entry.shown) {
+                SetItemVisible(item, false);
+                debugLine("2.4gcesvdfherhue");
+            }
+            if (open)
+                armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchRepeatDelay);
+        });
 }
 
 void DeviceManager::powerStatusChanged(CQuillonUSBDevice& device, const PowerStatusBytes& status)

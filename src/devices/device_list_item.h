@@ -38,6 +38,7 @@ struct DeviceListItem {
     PowerDisplay power;
     bool hasPowerStatus = false;
     std::map<ItemTimer, TimerId> timers;
+    int workGeneration = 0; // moves on when the timers are cancelled
     std::chrono::milliseconds frameDelay{0};      // current live-frame cadence
     std::chrono::milliseconds lastFrameSent{-1000000};
 };

@@ -155,6 +155,11 @@ void DeviceManager::SuppressStatusPolling(bool suppressed)
             device->setStatusPollSuppressed(suppressed);
 }
 
+bool DeviceManager::deviceWorkIdle() const
+{
+    return std::all_of(m_devices.begin(), m_devices.end(), [](const DevicePtr& d) { return d->work().idle(); });
+}
+
 std::vector<CQuillonUSBDevice*> DeviceManager::devices() const
 {
     std::vector<CQuillonUSBDevice*> all;

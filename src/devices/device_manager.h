@@ -82,6 +82,8 @@ public:
     void SetSynchroChecked(int index, bool checked);
     // Keyboards and mice stop reading their status while the window is hidden.
     void SuppressStatusPolling(bool suppressed);
+    // No device has work waiting or running on its work queue.
+    bool deviceWorkIdle() const;
     // Every device object, in creation order.
     std::vector<CQuillonUSBDevice*> devices() const;
 
@@ -132,6 +134,14 @@ private:
     void SwitchConnection(int slot);
     void tryWirelessLink(int item, int triesLeft);
 
+    // Device I/O runs on the device's work queue; `done` gets the job's
+    // result back on the UI thread, unless the item's timers were cancelled
+    // meanwhile (the connection went).
+    using DeviceJob = std::function<int(CQuillonUSBDevice&)>;
+    using JobDone = std::function<void(int result)>;
+    void runOnDevice(int item, std::string key, DeviceJob job, JobDone done = {});
+    void readPowerStatus(int item, JobDone done = {});
+
     void armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay);
     void cancelItemTimer(int item, ItemTimer timer);
     void cancelItemTimers(int item);
@@ -169,6 +179,9 @@ private:
 
     Worker m_discovery;
     bool m_started = false;
+    // Work results posted to the UI thread look here first: the manager may
+    // be gone by the time they run.
+    std::shared_ptr<void> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace vantorix

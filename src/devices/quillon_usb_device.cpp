@@ -67,6 +67,9 @@ CQuillonUSBDevice::~CQuillonUSBDevice()
 
 void CQuillonUSBDevice::StopWorkers()
 {
+    // Its jobs use the channel and the workers below: it stops first.
+    if (m_work.stop() == Worker::StopResult::TimedOut)
+        debugLine("device work queue: a job overran its stop bound");
     StopLightingThread();
     m_events.detach(Link::Cable);
     m_events.detach(Link::Receiver);
@@ -74,7 +77,7 @@ void CQuillonUSBDevice::StopWorkers()
 
 int CQuillonUSBDevice::liveWorkerCount() const
 {
-    return m_liveLightingThreads.load() + m_events.liveThreadCount();
+    return m_liveLightingThreads.load() + m_events.liveThreadCount() + (m_work.threadAlive() ? 1 : 0);
 }
 
 void DeviceDeleter::operator()(CQuillonUSBDevice* device) const

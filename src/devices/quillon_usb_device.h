@@ -18,6 +18,7 @@
 #include "devicelink/keyboard_settings_record.h"
 #include "devices/device_kinds.h"
 #include "devices/device_observer.h"
+#include "devices/device_work_queue.h"
 #include "devices/event_interfaces.h"
 #include "devices/function_page.h"
 #include "lighting/host_effects.h"
@@ -121,6 +122,9 @@ public:
 
     CommandChannel& channel() { return m_channel; }
     const CommandChannel& channel() const { return m_channel; }
+    // Where the device's operations run off the UI thread, one at a time.
+    DeviceWorkQueue& work() { return m_work; }
+    const DeviceWorkQueue& work() const { return m_work; }
     EventInterfaces& eventInterfaces() { return m_events; }
 
     // The channel currently goes through the receiver.
@@ -296,10 +300,15 @@ protected:
                 call(*m_observer);
         });
     }
-    // Calls the observer now; for code that already runs on the UI thread.
+    // Calls the observer now on the UI thread; from the device's work queue
+    // the call is posted to the UI thread instead.
     template <typename Call>
     void notifyNow(Call call)
     {
+        if (m_work.onQueueThread()) {
+            notify(std::move(call));
+            return;
+        }
         if (m_observer)
             call(*m_observer);
     }
@@ -419,6 +428,8 @@ private:
     std::atomic<int> m_liveLightingThreads{0};
     StopEvent m_lightingWake;
     Worker m_lightingThread;
+    // Last, so it is destroyed first: its jobs use everything above.
+    DeviceWorkQueue m_work;
 };
 
 } // namespace vantorix

@@ -66,13 +66,30 @@ void ManualClock::advance(std::chrono::milliseconds step)
         }
         if (due)
             (*due)();
-        runPending();
+        settle();
     }
     {
         std::lock_guard lock(m_mutex);
         m_now = target;
     }
-    runPending();
+    settle();
+}
+
+void ManualClock::setBackgroundWork(std::function<bool()> idle)
+{
+    m_backgroundIdle = std::move(idle);
+}
+
+void ManualClock::settle()
+{
+    if (!m_backgroundIdle) {
+        runPending();
+        return;
+    }
+    // What finished work posted may start more.
+    do
+        runUntil(m_backgroundIdle);
+    while (runPending() > 0);
 }
 
 bool ManualClock::runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)

@@ -39,11 +39,20 @@ public:
 
     bool hasTimers() const;
 
+    // Work that timers hand to other threads (a device's work queue): after
+    // each timer, advance() waits for `idle` (bounded, in real time) and runs
+    // what the work posts back, so time moves on only once the work a timer
+    // started is done, as it would be on a real clock that long.
+    void setBackgroundWork(std::function<bool()> idle);
+
 private:
+    void settle();
+
     TaskQueue m_queue;
     mutable std::mutex m_mutex; // timers and time
     TimerQueue m_timers;
     std::chrono::milliseconds m_now{0};
+    std::function<bool()> m_backgroundIdle;
 };
 
 } // namespace vantorix

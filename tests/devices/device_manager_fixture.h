@@ -35,8 +35,13 @@ protected:
         options.lightingClock = &lightingClock;
         manager = std::make_unique<DeviceManager>(*sim, clock, clock, options);
         manager->setListObserver(&observer);
+        clock.setBackgroundWork([this] { return manager->deviceWorkIdle(); });
     }
-    ~DeviceManagerFixture() override { manager->Stop(); }
+    ~DeviceManagerFixture() override
+    {
+        manager->Stop();
+        clock.setBackgroundWork({});
+    }
 
     // Runs handed-over work until the condition holds (bounded in real time).
     bool waitFor(const std::function<bool()>& condition) { return clock.runUntil(condition); }

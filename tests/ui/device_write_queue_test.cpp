@@ -1,6 +1,6 @@
-// A device's write queue: jobs run off the UI thread in order, a waiting
-// job is replaced by a newer one of its key, results and the busy state come
-// back on the UI thread, and a stopped queue takes nothing more.
+// A page's write queue: jobs run on the device's work queue in order, a
+// waiting job is replaced by a newer one of its key, results and the busy
+// state come back on the UI thread, and a stopped queue takes nothing more.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/device_work_queue.h"
 #include "ui/pages/device_write_queue.h"
 
 using vantorix::ui::DeviceWriteQueue;
@@ -41,7 +42,8 @@ private:
 
 class DeviceWriteQueueTest : public ::testing::Test {
 protected:
-    DeviceWriteQueue queue;
+    vantorix::DeviceWorkQueue work;
+    DeviceWriteQueue queue{work};
     std::mutex mutex;
     std::vector<int> ran;
     std::vector<std::thread::id> threads;
@@ -97,7 +99,7 @@ TEST_F(DeviceWriteQueueTest, AWaitingJobIsReplacedByANewerOneOfItsKeyOnly)
     EXPECT_EQ(ran, (std::vector<int>{12, 20, 30, 31}));
 }
 
-TEST_F(DeviceWriteQueueTest, AStoppedQueueDropsWaitingJobsAndTakesNoMore)
+TEST_F(DeviceWriteQueueTest, AStoppedQueueDropsItsWaitingJobsAndTakesNoMoreWhileTheDeviceWorksOn)
 {
     Gate gate;
     std::atomic<bool> started{false};
@@ -108,15 +110,30 @@ TEST_F(DeviceWriteQueueTest, AStoppedQueueDropsWaitingJobsAndTakesNoMore)
     });
     queue.post(job(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
-    std::thread opener([&] {
-        std::this_thread::yield();
-        gate.open();
-    });
-    queue.stop(); // waits for the running job, which the opener lets go
-    opener.join();
-    // The worker has ended: a job taken now could never run.
+    queue.stop();
     queue.post(job(2));
+    // The device's own work is not the page's to drop.
+    std::atomic<bool> deviceWork{false};
+    work.post([&] { deviceWork = true; });
+    gate.open();
+    ASSERT_TRUE(work.waitIdle(std::chrono::seconds(5)));
     EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(deviceWork);
+}
+
+TEST_F(DeviceWriteQueueTest, AReplacedJobLeavesTheQueueBusyOnceAndIdleOnce)
+{
+    QSignalSpy busy(&queue, &DeviceWriteQueue::busyChanged);
+    QSignalSpy finished(&queue, &DeviceWriteQueue::jobFinished);
+    Gate gate;
+    work.post([&] { gate.pass(); }); // the device is busy with its own work
+    queue.post(job(1), "slider");
+    queue.post(job(2), "slider");
+    gate.open();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ran, std::vector<int>{2});
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(busy.count(), 2);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
         layout->addWidget(content);
     m_functionSwitch = findControl<QStackedWidget>(this, QStringLiteral("device_function_switch"));
     m_keyFunctionSwitch = findControl<QStackedWidget>(this, QStringLiteral("device_key_function_switch"));
-    m_writes = std::make_unique<DeviceWriteQueue>();
+    m_writes = std::make_unique<DeviceWriteQueue>(device.work());
     connect(m_writes.get(), &DeviceWriteQueue::jobFinished, this, &DevicePageView::writeFinished);
     connect(m_writes.get(), &DeviceWriteQueue::busyChanged, this, [this](bool busy) {
         // Busy while the device is being written; what it holds afterwards

@@ -1,54 +1,24 @@
 #include "device_write_queue.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 
 #include <QMetaObject>
 
+#include "devices/device_work_queue.h"
+
 namespace vantorix::ui {
 
+// What a queued job shares with the queue: cleared when the queue stops, so
+// a job that starts later does nothing and reports to nobody.
 struct DeviceWriteQueue::Shared {
-    struct Entry {
-        Job job;
-        std::string key;
-    };
     std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Entry> waiting;
-    bool running = false;
-    bool stopping = false;
-    // Cleared when the queue goes away: a worker that overran its stop bound
-    // must not report to it any more.
     DeviceWriteQueue* owner = nullptr;
 };
 
-DeviceWriteQueue::DeviceWriteQueue(QObject* parent) : QObject(parent), m_shared(std::make_shared<Shared>())
+DeviceWriteQueue::DeviceWriteQueue(DeviceWorkQueue& work, QObject* parent)
+    : QObject(parent), m_work(work), m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = this;
-    // The body holds the shared state, never the queue itself, so a worker
-    // left running past its bound touches nothing that is gone.
-    std::shared_ptr<Shared> shared = m_shared;
-    m_worker.start([shared](const StopEvent& stop) {
-        std::unique_lock lock(shared->mutex);
-        while (true) {
-            shared->wake.wait(lock, [&] { return shared->stopping || !shared->waiting.empty(); });
-            if (shared->stopping || stop.isSet())
-                return;
-            Job job = std::move(shared->waiting.front().job);
-            shared->waiting.pop_front();
-            shared->running = true;
-            lock.unlock();
-            const int result = job();
-            lock.lock();
-            shared->running = false;
-            const bool idle = shared->waiting.empty();
-            if (DeviceWriteQueue* owner = shared->owner)
-                QMetaObject::invokeMethod(
-                    owner, [owner, result, idle] { owner->finished(result, idle); }, Qt::QueuedConnection);
-        }
-    });
 }
 
 DeviceWriteQueue::~DeviceWriteQueue()
@@ -58,58 +28,47 @@ DeviceWriteQueue::~DeviceWriteQueue()
 
 void DeviceWriteQueue::stop()
 {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->owner = nullptr;
-        m_shared->stopping = true;
-        m_shared->waiting.clear();
-    }
-    m_shared->wake.notify_all();
-    m_worker.stop();
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->owner = nullptr;
 }
 
 void DeviceWriteQueue::post(Job job, std::string key)
 {
     {
         std::lock_guard lock(m_shared->mutex);
-        if (m_shared->stopping)
+        if (!m_shared->owner)
             return;
-        auto& waiting = m_shared->waiting;
-        auto same = key.empty() ? waiting.end()
-                                : std::find_if(waiting.begin(), waiting.end(),
-                                               [&](const Shared::Entry& e) { return e.key == key; });
-        if (same != waiting.end())
-            same->job = std::move(job);
-        else
-            waiting.push_back({std::move(job), std::move(key)});
     }
-    m_shared->wake.notify_one();
-    if (!m_busy) {
-        m_busy = true;
+    std::shared_ptr<Shared> shared = m_shared;
+    auto run = [shared, job = std::move(job)] {
+        {
+            std::lock_guard lock(shared->mutex);
+            if (!shared->owner)
+                return;
+        }
+        const int result = job();
+        std::lock_guard lock(shared->mutex);
+        if (DeviceWriteQueue* owner = shared->owner)
+            QMetaObject::invokeMethod(owner, [owner, result] { owner->finished(result); }, Qt::QueuedConnection);
+    };
+    // A replaced job never finishes: it is counted once, as the one that
+    // took its place.
+    if (m_work.post(std::move(run), key.empty() ? std::string() : "page:" + key) != DeviceWorkQueue::Posted::Queued)
+        return;
+    if (m_pending++ == 0)
         emit busyChanged(true);
-    }
 }
 
 bool DeviceWriteQueue::busy() const
 {
-    return m_busy;
+    return m_pending > 0;
 }
 
-void DeviceWriteQueue::finished(int result, bool idle)
+void DeviceWriteQueue::finished(int result)
 {
     emit jobFinished(result);
-    if (!idle)
-        return;
-    // Another job may have been posted since the worker looked.
-    {
-        std::lock_guard lock(m_shared->mutex);
-        if (m_shared->running || !m_shared->waiting.empty())
-            return;
-    }
-    if (m_busy) {
-        m_busy = false;
+    if (m_pending > 0 && --m_pending == 0)
         emit busyChanged(false);
-    }
 }
 
 } // namespace vantorix::ui

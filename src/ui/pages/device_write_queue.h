@@ -6,20 +6,23 @@
 
 #include <QObject>
 
-#include "platform/worker.h"
+namespace vantorix {
+class DeviceWorkQueue;
+}
 
 namespace vantorix::ui {
 
-// Runs one device's writes off the UI thread, one at a time and in the order
-// they were posted, so the window never waits for a device. Each job returns
-// the house result (1 success); its result comes back on the UI thread.
+// A page's writes to its device, run on the device's work queue, so the
+// window never waits for the device and the writes line up with the
+// device's other work. Each job returns the house result (1 success); its
+// result and the busy state come back on the UI thread.
 class DeviceWriteQueue : public QObject {
     Q_OBJECT
 public:
     using Job = std::function<int()>;
 
-    explicit DeviceWriteQueue(QObject* parent = nullptr);
-    // Drops the jobs still waiting and waits for the running one (bounded).
+    explicit DeviceWriteQueue(DeviceWorkQueue& work, QObject* parent = nullptr);
+    // Drops this page's jobs that have not started.
     ~DeviceWriteQueue() override;
 
     // Queues `job`. A job posted under a non-empty `key` replaces one with the
@@ -28,8 +31,8 @@ public:
     void post(Job job, std::string key = {});
     // A job is waiting or running.
     bool busy() const;
-    // Drops the waiting jobs, waits for the running one (bounded) and takes
-    // no more: for a window that is about to let its devices go.
+    // Drops the jobs that have not started and takes no more: for a window
+    // that is about to let its devices go.
     void stop();
 
 Q_SIGNALS:
@@ -40,12 +43,11 @@ Q_SIGNALS:
 
 private:
     struct Shared;
-    void run(const StopEvent& stop);
-    void finished(int result, bool idle);
+    void finished(int result);
 
+    DeviceWorkQueue& m_work;
     std::shared_ptr<Shared> m_shared;
-    Worker m_worker;
-    bool m_busy = false;
+    int m_pending = 0; // posted and not yet finished or replaced
 };
 
 } // namespace vantorix::ui
