@@ -67,6 +67,7 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
         break;
     case ItemTimer::ReadBack:
         runOnDevice(item, "read-back", [](CQuillonUSBDevice& device) {
+            std::lock_guard model(device.modelLock());
             device.ReadBackSettings();
             return 1;
         });
@@ -109,6 +110,7 @@ void DeviceManager::onDeviceReadyTimer(int item)
         [confirmLink](CQuillonUSBDevice& d) {
             if (confirmLink && !d.IsWirelessLinked())
                 return 0;
+            std::lock_guard model(d.modelLock());
             d.OnDeviceReady();
             return 1;
         },

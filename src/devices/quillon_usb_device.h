@@ -247,7 +247,10 @@ public:
     const LedState& leds() const { return m_leds; }
     ReactiveKeys& reactive() { return m_reactive; }
     std::recursive_mutex& lightingLock() const { return m_lightingLock; }
-    std::recursive_mutex& deviceLock() { return m_deviceLock; }
+    // Held by work that reads the device into the profile data or changes
+    // it (on the work queue); the window reads the profile data under it, and
+    // only when it can take it at once, so it never waits for the device.
+    std::recursive_mutex& modelLock() const { return m_modelLock; }
 
     // The per-LED effects of the profile's light list (entry i for LED i).
     void SetLedRecords(std::vector<LightListEntry> records);
@@ -422,7 +425,7 @@ private:
     PowerStatusBytes m_powerStatus{};
     std::atomic<bool> m_hasPowerStatus{false};
 
-    std::recursive_mutex m_deviceLock;
+    mutable std::recursive_mutex m_modelLock;
     mutable std::recursive_mutex m_lightingLock;
 
     std::atomic<int> m_liveLightingThreads{0};

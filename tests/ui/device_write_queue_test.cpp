@@ -43,7 +43,8 @@ private:
 class DeviceWriteQueueTest : public ::testing::Test {
 protected:
     vantorix::DeviceWorkQueue work;
-    DeviceWriteQueue queue{work};
+    std::recursive_mutex modelLock;
+    DeviceWriteQueue queue{work, modelLock};
     std::mutex mutex;
     std::vector<int> ran;
     std::vector<std::thread::id> threads;
@@ -119,6 +120,21 @@ TEST_F(DeviceWriteQueueTest, AStoppedQueueDropsItsWaitingJobsAndTakesNoMoreWhile
     ASSERT_TRUE(work.waitIdle(std::chrono::seconds(5)));
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(deviceWork);
+}
+
+TEST_F(DeviceWriteQueueTest, AJobHoldsTheModelLockSoTheWindowReadsNoHalfChange)
+{
+    std::atomic<bool> windowCouldRead{true};
+    queue.post([&] {
+        std::thread window([&] {
+            std::unique_lock lock(modelLock, std::try_to_lock);
+            windowCouldRead = lock.owns_lock();
+        });
+        window.join();
+        return 1;
+    });
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(windowCouldRead);
 }
 
 TEST_F(DeviceWriteQueueTest, AReplacedJobLeavesTheQueueBusyOnceAndIdleOnce)

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <mutex>
 
 #include <QAbstractButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "devices/quillon_keyboard_device.h"
@@ -18,6 +21,7 @@
 #include "ui/kit/skin.h"
 #include "ui/pages/device_kind_view.h"
 #include "ui/pages/light_control_ui.h"
+#include "ui/pages/key_tool_tips.h"
 #include "ui/pages/keyboard_settings_view.h"
 #include "ui/pages/mouse_settings_panel.h"
 #include "ui/pages/skin_layout_name.h"
@@ -33,6 +37,8 @@ constexpr std::array<const char*, kFunctionPageCount> kOperationTabs = {
 
 // The page's place for its lighting panel.
 const QString kLightPanelSlot = QStringLiteral("LightControlItem");
+// How soon the page looks again when the device's work held the profile data.
+constexpr std::chrono::milliseconds kModelBusyRetry{30};
 // Told when a write to the device failed.
 const QString kWriteFailedKey = QStringLiteral("message_text_7");
 
@@ -66,7 +72,7 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
         layout->addWidget(content);
     m_functionSwitch = findControl<QStackedWidget>(this, QStringLiteral("device_function_switch"));
     m_keyFunctionSwitch = findControl<QStackedWidget>(this, QStringLiteral("device_key_function_switch"));
-    m_writes = std::make_unique<DeviceWriteQueue>(device.work());
+    m_writes = std::make_unique<DeviceWriteQueue>(device.work(), device.modelLock());
     connect(m_writes.get(), &DeviceWriteQueue::jobFinished, this, &DevicePageView::writeFinished);
     connect(m_writes.get(), &DeviceWriteQueue::busyChanged, this, [this](bool busy) {
         // Busy while the device is being written; what it holds afterwards
@@ -84,6 +90,7 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
     bindKeyButtons();
     hideTabsOfKind();
     buildLightPanel(skin);
+    installLightingToolTips(*this, skin.texts());
     if (device.objectKind() == DeviceKind::Mouse)
         m_mouseSettings = std::make_unique<MouseSettingsPanel>(*this);
     if (device.objectKind() == DeviceKind::Keyboard)
@@ -115,8 +122,24 @@ void DevicePageView::buildLightPanel(const Skin& skin)
     m_lightPanel->bind(&m_lightEditor, [this](const LightChange& change) { runLightChange(change); });
 }
 
+void DevicePageView::refreshLater()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(kModelBusyRetry, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
 void DevicePageView::showLighting()
 {
+    std::unique_lock model(m_device.modelLock(), std::try_to_lock);
+    if (!model.owns_lock()) {
+        refreshLater();
+        return;
+    }
     // While writes are queued the editor holds what the user chose and the
     // device is still catching up: it is read again once they are done.
     if (m_writes && m_writes->busy())
@@ -233,6 +256,13 @@ void DevicePageView::selectOperationTab(FunctionPage page)
 
 void DevicePageView::refresh()
 {
+    // While the device's work changes the profile data, the page is shown
+    // again a moment later instead of waiting for it.
+    std::unique_lock model(m_device.modelLock(), std::try_to_lock);
+    if (!model.owns_lock()) {
+        refreshLater();
+        return;
+    }
     selectOperationTab(m_device.GetFunctionPage());
     const FunctionTabs tabs = m_device.functionTabs();
     if (m_functionSwitch && tabs.functionTab < m_functionSwitch->count())

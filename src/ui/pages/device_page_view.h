@@ -89,6 +89,7 @@ private:
     void hideTabsOfKind();
     void buildLightPanel(const Skin& skin);
     void showLighting();
+    void refreshLater();
     void writeFinished(int result);
 
     CQuillonUSBDevice& m_device;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<MouseSettingsPanel> m_mouseSettings;
     std::unique_ptr<KeyboardSettingsView> m_keyboardSettings;
     bool m_telling = false; // a failure box is open
+    bool m_refreshPending = false;
     // Last: it goes first, so no write is running while the rest goes.
     std::unique_ptr<DeviceWriteQueue> m_writes;
 };

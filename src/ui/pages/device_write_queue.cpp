@@ -15,8 +15,8 @@ struct DeviceWriteQueue::Shared {
     DeviceWriteQueue* owner = nullptr;
 };
 
-DeviceWriteQueue::DeviceWriteQueue(DeviceWorkQueue& work, QObject* parent)
-    : QObject(parent), m_work(work), m_shared(std::make_shared<Shared>())
+DeviceWriteQueue::DeviceWriteQueue(DeviceWorkQueue& work, std::recursive_mutex& modelLock, QObject* parent)
+    : QObject(parent), m_work(work), m_modelLock(modelLock), m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = this;
 }
@@ -40,13 +40,18 @@ void DeviceWriteQueue::post(Job job, std::string key)
             return;
     }
     std::shared_ptr<Shared> shared = m_shared;
-    auto run = [shared, job = std::move(job)] {
+    std::recursive_mutex* modelLock = &m_modelLock;
+    auto run = [shared, modelLock, job = std::move(job)] {
         {
             std::lock_guard lock(shared->mutex);
             if (!shared->owner)
                 return;
         }
-        const int result = job();
+        int result = 0;
+        {
+            std::lock_guard model(*modelLock);
+            result = job();
+        }
         std::lock_guard lock(shared->mutex);
         if (DeviceWriteQueue* owner = shared->owner)
             QMetaObject::invokeMethod(owner, [owner, result] { owner->finished(result); }, Qt::QueuedConnection);

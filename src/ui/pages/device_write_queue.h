@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <QObject>
@@ -21,7 +22,9 @@ class DeviceWriteQueue : public QObject {
 public:
     using Job = std::function<int()>;
 
-    explicit DeviceWriteQueue(DeviceWorkQueue& work, QObject* parent = nullptr);
+    // Each job runs under `modelLock`: it changes the profile data that the
+    // window reads.
+    DeviceWriteQueue(DeviceWorkQueue& work, std::recursive_mutex& modelLock, QObject* parent = nullptr);
     // Drops this page's jobs that have not started.
     ~DeviceWriteQueue() override;
 
@@ -46,6 +49,7 @@ private:
     void finished(int result);
 
     DeviceWorkQueue& m_work;
+    std::recursive_mutex& m_modelLock;
     std::shared_ptr<Shared> m_shared;
     int m_pending = 0; // posted and not yet finished or replaced
 };
