@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <QTest>
 
@@ -24,8 +26,12 @@ struct Desktop {
 // The main window on the simulated devices, with the project's skin.
 class MainWndFixture : public ::testing::Test {
 protected:
-    explicit MainWndFixture(const char* products = "none", Desktop desktop = {})
-        : sim(sim::SimulatedBackend::create(products)), notificationArea(desktop.notificationArea)
+    // `simulatorMemory`: where the simulated devices keep their memory, as
+    // in the demo; in memory only when not given.
+    explicit MainWndFixture(const char* products = "none", Desktop desktop = {},
+                            std::optional<std::filesystem::path> simulatorMemory = std::nullopt)
+        : sim(sim::SimulatedBackend::create(products, nullptr, sim::ReportLog::Keep, simulatorMemory)),
+          notificationArea(desktop.notificationArea)
     {
         qputenv("XDG_DATA_HOME", QByteArray(VANTORIX_BUILD_DIR "/tests/app-data"));
         skin = std::make_unique<ui::Skin>(QStringLiteral(VANTORIX_SKIN_DIR));

@@ -1,0 +1,122 @@
+// The demo from the user's side: what is changed in the window is kept by
+// the simulated keyboard after the window closes, and the command line,
+// started afterwards as another program, reads it back.
+#include "main_wnd_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSlider>
+
+#include "devicelink/keyboard_settings_record.h"
+#include "devices/quillon_keyboard_device.h"
+#include "profiles/json_file.h"
+#include "ui/kit/find_control.h"
+#include "ui/pages/device_list_view.h"
+#include "ui/pages/device_page_view.h"
+
+using namespace vantorix;
+using namespace vantorix::testing;
+
+namespace {
+
+const std::filesystem::path kStateFolder = std::filesystem::path(VANTORIX_BUILD_DIR) / "tests" / "demo-state";
+
+std::filesystem::path freshSimulatorMemory()
+{
+    std::filesystem::remove_all(kStateFolder);
+    return kStateFolder / "Vantorix" / "simulator";
+}
+
+template <class T>
+T* pageControl(ui::DevicePageView* page, const char* name)
+{
+    return ui::findControl<T>(page, QLatin1String(name));
+}
+
+class DemoRoundTripTest : public MainWndFixture {
+protected:
+    DemoRoundTripTest() : MainWndFixture("kb-b", {}, freshSimulatorMemory()) {}
+
+    // The keyboard's page once the keyboard is ready: its effects are listed.
+    // A test program has no installed data beside it: the keyboard takes the
+    // project's.
+    ui::DevicePageView* keyboardPage()
+    {
+        ui::DevicePageView* page = nullptr;
+        waitFor([&] {
+            CQuillonUSBDevice* device = window->deviceManager().CurrentDevice();
+            if (device && device->defaultDataFolder() != VANTORIX_DEFAULT_DATA_DIR) {
+                device->setDefaultDataFolder(VANTORIX_DEFAULT_DATA_DIR);
+                device->RefreshPage();
+            }
+            page = device ? window->deviceList().pageOf(device) : nullptr;
+            auto* combo = page ? pageControl<QComboBox>(page, "light_combo_modeSelect") : nullptr;
+            return combo && combo->count() > 1 && !page->writes().busy();
+        });
+        return page;
+    }
+
+    // `vantorix-cli --simulate=kb-b show kb-b` as another program, with the
+    // window's profiles and the simulated keyboard's kept memory.
+    Json::Value showFromTheCommandLine()
+    {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(kStateFolder.string()));
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(VANTORIX_CLI), {QStringLiteral("--simulate=kb-b"), QStringLiteral("show"),
+                                                 QStringLiteral("kb-b")});
+        if (!cli.waitForFinished(30000) || cli.exitCode() != 0) {
+            ADD_FAILURE() << cli.readAllStandardError().toStdString();
+            return {};
+        }
+        return parseJsonText(cli.readAllStandardOutput().toStdString());
+    }
+};
+
+TEST_F(DemoRoundTripTest, WhatTheWindowChangedIsReadBackByTheCommandLineAfterTheWindowCloses)
+{
+    ui::DevicePageView* page = keyboardPage();
+    ASSERT_TRUE(page);
+    auto& keyboard = static_cast<CQuillonKeyboardDevice&>(page->device());
+    auto* combo = pageControl<QComboBox>(page, "light_combo_modeSelect");
+    auto* brightness = pageControl<QSlider>(page, "deng_light_slider");
+    auto* red = pageControl<QLineEdit>(page, "deng_edit_R");
+    ASSERT_TRUE(combo && brightness && red);
+
+    // An effect the keyboard animates itself, other than the current one.
+    int row = -1;
+    for (int r = 0; r < combo->count() && row < 0; ++r) {
+        const int effect = combo->itemData(r).toInt();
+        const int code = keyboard.builtinEffectList()[effect].value;
+        if (effect != keyboard.lightSetting().selectItem && code != 0 && code < 29)
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    const int effect = combo->itemData(row).toInt();
+    combo->setCurrentIndex(row);
+    emit combo->activated(row);
+    brightness->setValue(brightness->value() == 1 ? 3 : 1);
+    const int level = brightness->value();
+    red->setText(QStringLiteral("123"));
+    emit red->editingFinished();
+
+    namespace rec = keyboard_record;
+    ASSERT_TRUE(waitFor([&] {
+        const auto area = sim->firmware("kb-b")->area(sim::FirmwareArea::Settings);
+        return !page->writes().busy() && area[rec::kBrightnessAt] == level && area[rec::kRedAt] == 123;
+    }));
+
+    window.reset();
+    sim.reset(); // the simulated keyboard keeps its memory, as a real one its flash
+
+    const Json::Value shown = showFromTheCommandLine();
+    for (const Json::Value& section : {shown["device"], shown["profile"]["LightInfo"]}) {
+        EXPECT_EQ(section["SelectItem"].asInt(), effect) << shown.toStyledString();
+        EXPECT_EQ(section["Light"].asInt(), level);
+        EXPECT_EQ(section["Red"].asInt(), 123);
+    }
+}
+
+} // namespace
