@@ -5,6 +5,7 @@
 
 #include "app/game_event_bus.h"
 #include "app/main_wnd.h"
+#include "devices/device_manager.h"
 #include "ui/kit/qt_timer_service.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_page_view.h"
@@ -31,6 +32,7 @@ DevicePagesBinding::DevicePagesBinding(CMainWnd& window, DeviceManager& devices,
     context.screen = primaryScreenSize();
     context.messageOwner = &window;
     context.windowDpi = [&window] { return window.windowDpi(); };
+    context.sameMode = [this](const LightChange&) { runSameMode(); };
     m_list.setPageContext(context);
 
     m_gameEvents = std::make_unique<GameEventLighting>(
@@ -47,6 +49,28 @@ DevicePagesBinding::DevicePagesBinding(CMainWnd& window, DeviceManager& devices,
 }
 
 DevicePagesBinding::~DevicePagesBinding() = default;
+
+void DevicePagesBinding::runSameMode()
+{
+    CQuillonUSBDevice* current = m_devices.CurrentDevice();
+    if (!current)
+        return;
+    const std::optional<SameModePlan> plan = PlanSameMode(*current, m_devices.devices());
+    if (!plan)
+        return;
+    for (const SameModeTarget& target : plan->targets) {
+        ui::DevicePageView* page = m_list.pageOf(target.device);
+        if (!page)
+            continue;
+        target.device->channel().setSynchronisedLighting(true);
+        // Each device keeps the effect as its own setting too.
+        page->runLightChange({{LightStep::SetLightSetting, LightStep::SaveProfile, LightStep::ApplyProfile,
+                               LightStep::WriteSettings},
+                              target.setting,
+                              target.device->GetAudioLightSetting()});
+    }
+    m_devices.synchronisedLighting().follow(plan->effect, plan->kept);
+}
 
 ui::DevicePageView* DevicePagesBinding::currentPage() const
 {

@@ -24,7 +24,7 @@ class GameEventBus;
 // Binds the device pages to the window they are shown in: the screen size
 // their records carry, the window that tells their failures, and the game
 // events, which change the lighting of the current device's page for a
-// while.
+// while; and "same mode", which puts every device on the current effect.
 class DevicePagesBinding : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +36,10 @@ public:
     GameEventLighting& gameEvents() { return *m_gameEvents; }
 
 private:
+    // "Same mode": every attached device takes the current device's effect
+    // and follows the synchronised animation.
+    void runSameMode();
+
     DeviceManager& m_devices;
     ui::DeviceListView& m_list;
     // Its own timers: the binding is a child of the window and goes after

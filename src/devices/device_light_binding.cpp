@@ -5,9 +5,7 @@
 #include "devices/accessory_device.h"
 #include "devices/quillon_keyboard_device.h"
 #include "devices/quillon_mouse_device.h"
-#include "profiles/json_file.h"
 #include "profiles/light_names.h"
-#include "profiles/profile_paths.h"
 
 namespace vantorix {
 namespace {
@@ -133,9 +131,8 @@ LightPanelLists lightPanelListsOf(CQuillonUSBDevice& device)
         lists.effectNames.push_back(std::move(name));
         lists.effectVisible.push_back(true);
     }
-    if (device.objectKind() == DeviceKind::Keyboard) {
-        const Json::Value names = readjsonFile(device.defaultDataFolder() / kDefaultLightFileName);
-        lists.zones = areaLightNames(names, static_cast<Json::ArrayIndex>(std::max(device.GetLightIndex(), 0)));
+    if (CQuillonKeyboardDevice* keyboard = keyboardOf(device)) {
+        lists.zones = keyboard->lightZones();
         for (int group = 1; group <= kCustomGroupsShown; ++group)
             lists.customGroups.push_back(std::to_string(group));
     }

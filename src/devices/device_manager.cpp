@@ -11,7 +11,8 @@ using namespace device_manager_detail;
 
 DeviceManager::DeviceManager(HidBackend& backend, Dispatcher& dispatcher, TimerService& timers,
                              DeviceManagerOptions options)
-    : m_backend(backend), m_dispatcher(dispatcher), m_timers(timers), m_options(std::move(options))
+    : m_backend(backend), m_dispatcher(dispatcher), m_timers(timers), m_options(std::move(options)),
+      m_syncLighting(std::make_unique<SynchronisedLighting>(*m_options.lightingClock))
 {
 }
 
@@ -35,6 +36,7 @@ void DeviceManager::Start()
     CreateDevice(kInitialKeyboardRow, 0);
     CreateDevice(kSecondKeyboardRow, 0);
     ShowDeviceItem(0, false, false); // nothing shown yet: the hint and page 0
+    m_syncLighting->Start();
     m_discovery.start([this](const StopEvent& stop) { discoveryLoop(stop); });
 }
 
@@ -44,6 +46,8 @@ void DeviceManager::Stop()
         return;
     m_started = false;
     LogManagerWorkerStop(m_discovery.stop(kDiscoveryStopBound));
+    // It drives the devices' LEDs: it ends before they stop.
+    m_syncLighting->Stop();
     for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
         cancelItemTimers(i);
     for (auto& device : m_devices)
@@ -219,6 +223,7 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
 
     m_devices.push_back(std::move(device));
     m_items.push_back(std::move(item));
+    m_syncLighting->setDevices(devices());
     if (m_listObserver)
         m_listObserver->deviceCreated(itemIndex);
     return true;

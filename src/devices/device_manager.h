@@ -12,6 +12,7 @@
 #include "devices/device_list_item.h"
 #include "devices/device_observer.h"
 #include "devices/quillon_usb_device.h"
+#include "devices/synchronised_lighting.h"
 #include "platform/dispatcher.h"
 #include "platform/folders.h"
 #include "platform/timer_service.h"
@@ -82,6 +83,9 @@ public:
     void SetSynchroChecked(int index, bool checked);
     // Keyboards and mice stop reading their status while the window is hidden.
     void SuppressStatusPolling(bool suppressed);
+    // The animation of the devices that follow synchronised lighting; its
+    // thread runs from Start() to Stop().
+    SynchronisedLighting& synchronisedLighting() { return *m_syncLighting; }
     // No device has work waiting or running on its work queue.
     bool deviceWorkIdle() const;
     // Every device object, in creation order.
@@ -178,6 +182,7 @@ private:
     std::vector<HeldSlotChange> m_heldSlotChanges;
 
     Worker m_discovery;
+    std::unique_ptr<SynchronisedLighting> m_syncLighting;
     bool m_started = false;
     // Work results posted to the UI thread look here first: the manager may
     // be gone by the time they run.

@@ -21,9 +21,6 @@ constexpr std::uint8_t kEventSlotAndValue = 0x11;     // also the slot's value, 
 constexpr std::size_t kColourTableSize = 512;
 constexpr int kColourPageSize = 512;
 
-// "SystemStages" halves (see CKeyboardProfiledata::systemWords).
-enum SystemWord : std::size_t { kRepeatWord = 0, kKey6PollingWord = 1, kWLockWinWord = 2 };
-
 KeyTriple tripleOf(const KeyAssignment& key)
 {
     return {key.kind, key.first, key.second};
@@ -81,11 +78,31 @@ bool CQuillonKeyboardDevice::ReadKeyTables()
     return true;
 }
 
+std::vector<KnownKey> CQuillonKeyboardDevice::knownKeys()
+{
+    // Before the first LoadProfile the key list is the profile's on disk:
+    // what the host wrote in an earlier run.
+    if (m_keyList.empty())
+        LoadProfileFiles();
+    const std::vector<KeyAssignmentEntry> keys = m_keyList.empty() ? m_profile.keyList() : m_keyList;
+    // Each key as if in its own slot: the triples a key block carries,
+    // macro numbers turned into upload places.
+    std::vector<PlacedKey> placed;
+    for (std::size_t key = 0; key < kLogicalKeys; ++key) {
+        const KeyTriple factory = tripleOf(KeyboardFactoryKeys[key]);
+        placed.push_back({key, key < keys.size() ? tripleOf(keys[key].assignment) : factory, factory});
+    }
+    const std::vector<std::uint8_t> written =
+        BuildKeyBlock(std::vector<std::uint8_t>(kLogicalKeys * key_block::kEntrySize, 0), placed, macroCount());
+    std::vector<KnownKey> known;
+    for (std::size_t key = 0; key < kLogicalKeys; ++key)
+        known.push_back({placed[key].factory, KeySlot(written, key)});
+    return known;
+}
+
 void CQuillonKeyboardDevice::rebuildKeyMaps(std::span<const std::uint8_t> keyMap, std::span<const std::uint8_t> ledMap)
 {
-    std::array<KeyTriple, kLogicalKeys> factory{};
-    std::transform(KeyboardFactoryKeys.begin(), KeyboardFactoryKeys.end(), factory.begin(), tripleOf);
-    const std::vector<std::uint8_t> slots = MapLogicalKeys(factory, keyMap, kNoSlot);
+    const std::vector<std::uint8_t> slots = MatchLogicalKeys(knownKeys(), keyMap, kNoSlot);
     std::lock_guard lock(lightingLock());
     for (std::size_t key = 0; key < kLogicalKeys; ++key) {
         m_keyToSlot[key] = slots[key];
@@ -176,10 +193,20 @@ void CQuillonKeyboardDevice::SetSystemWords(const SystemWords& words)
     SaveProfile();
 }
 
+void CQuillonKeyboardDevice::ResetRepeat()
+{
+    SystemWords words = systemWords();
+    words = withKeyboardSetting(words, KeyboardSetting::Repeat, kFactoryRepeat);
+    words = withKeyboardSetting(words, KeyboardSetting::RepeatDelay, kFactoryRepeatDelay);
+    SetSystemWords(words);
+}
+
 void CQuillonKeyboardDevice::LoadNameLists()
 {
     const Json::Value names = readjsonFile(defaultDataFolder() / kDefaultLightFileName);
-    m_builtinEffects = builtinEffects(names, static_cast<Json::ArrayIndex>(std::max(GetLightIndex(), 0)));
+    const auto lightIndex = static_cast<Json::ArrayIndex>(std::max(GetLightIndex(), 0));
+    m_builtinEffects = builtinEffects(names, lightIndex);
+    m_lightZones = areaLightNames(names, lightIndex);
     std::vector<std::uint8_t> codes;
     for (int code : modeCodes(m_builtinEffects))
         codes.push_back(static_cast<std::uint8_t>(code));
@@ -270,10 +297,12 @@ int CQuillonKeyboardDevice::ReadSettingsRecord()
     SystemWords words;
     {
         std::lock_guard lock(m_recordMutex);
-        m_systemWords[kKey6PollingWord] = packHalves(fromDevice.sixKey, fromDevice.pollingRate);
-        m_systemWords[kWLockWinWord] = packHalves(fromDevice.wLock, fromDevice.winLock);
+        words = withKeyboardSetting(m_systemWords, KeyboardSetting::SixKey, fromDevice.sixKey);
+        words = withKeyboardSetting(words, KeyboardSetting::PollingRate, fromDevice.pollingRate);
+        words = withKeyboardSetting(words, KeyboardSetting::WLock, fromDevice.wLock);
+        words = withKeyboardSetting(words, KeyboardSetting::WinLock, fromDevice.winLock);
+        m_systemWords = words;
         m_frameInterval = fromDevice.frameInterval;
-        words = m_systemWords;
     }
     m_profile.setSystemWords(words);
     m_profile.setFrameInterval(fromDevice.frameInterval);
@@ -315,10 +344,13 @@ KeyboardSettings CQuillonKeyboardDevice::settingsToWrite(std::uint8_t byte0, con
     settings.blue = light.blue;
     settings.secondaryMode = light.zzccLedMode;
     settings.customGroup = light.customGroup;
-    settings.sixKey = static_cast<std::uint8_t>(lowHalf(m_systemWords[kKey6PollingWord]));
-    settings.pollingRate = static_cast<std::uint8_t>(highHalf(m_systemWords[kKey6PollingWord]));
-    settings.wLock = static_cast<std::uint8_t>(lowHalf(m_systemWords[kWLockWinWord]));
-    settings.winLock = static_cast<std::uint8_t>(highHalf(m_systemWords[kWLockWinWord]));
+    auto byteOf = [&](KeyboardSetting setting) {
+        return static_cast<std::uint8_t>(keyboardSettingValue(m_systemWords, setting));
+    };
+    settings.sixKey = byteOf(KeyboardSetting::SixKey);
+    settings.pollingRate = byteOf(KeyboardSetting::PollingRate);
+    settings.wLock = byteOf(KeyboardSetting::WLock);
+    settings.winLock = byteOf(KeyboardSetting::WinLock);
     settings.frameInterval = static_cast<std::uint16_t>(m_frameInterval);
     return settings;
 }

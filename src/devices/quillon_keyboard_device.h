@@ -9,6 +9,8 @@
 
 #include "devicelink/key_block.h"
 #include "devicelink/keyboard_settings_record.h"
+#include "devices/keyboard_key_map.h"
+#include "devices/keyboard_system_settings.h"
 #include "devices/quillon_usb_device.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/light_names.h"
@@ -72,7 +74,8 @@ public:
 
     // --- The keyboard's own operations --------------------------------------
     // Reads the information block, key slot table and LED index table and
-    // rebuilds the logical key maps; false when the channel is closed or a
+    // rebuilds the logical key maps, finding a key the host reassigned by
+    // what the host wrote for it; false when the channel is closed or a
     // read failed (the maps then stay as they were).
     bool ReadKeyTables();
     // Reads the active slot and the 48-byte record into the model and the
@@ -107,6 +110,11 @@ public:
     // Stores the system settings in the profile (saved); the device is
     // written by WriteDeviceSettings.
     void SetSystemWords(const SystemWords& words);
+    // The key repeat of the factory profile, which the page's reset brings
+    // back; SetSystemWords with it (the keyboard does not keep the repeat).
+    static constexpr int kFactoryRepeat = 20;
+    static constexpr int kFactoryRepeatDelay = 1;
+    void ResetRepeat();
     std::uint8_t keySlotOf(std::size_t key) const { return key < kLogicalKeys ? m_keyToSlot[key] : kNoSlot; }
     std::uint8_t ledIndexOf(std::size_t key) const { return key < kLogicalKeys ? m_keyToLed[key] : kNoSlot; }
     int activeSlot() const { return m_activeSlot.load(); }
@@ -114,6 +122,9 @@ public:
     const std::vector<BuiltinEffect>& builtinEffectList() const { return m_builtinEffects; }
     const std::vector<std::string>& macroNames() const { return m_macroNames; }
     const std::vector<std::string>& userEffectNameList() const { return m_userEffectNames; }
+    // The lighting zones (language keys) the lighting panel offers; loaded
+    // with the name lists.
+    const std::vector<std::string>& lightZones() const { return m_lightZones; }
 
 protected:
     // 1025 asks for a read-back, 1026 also for the profile; 0x10xx and 0x11xx
@@ -138,6 +149,9 @@ private:
     // The mode codes of the lighting name list, loaded once; callable from the
     // thread that writes the device.
     std::vector<std::uint8_t> modeCodesSnapshot();
+    // Each logical key's factory triple and the triple the host last wrote
+    // for it, from the key list (the profile's before one was loaded).
+    std::vector<KnownKey> knownKeys();
     void rebuildKeyMaps(std::span<const std::uint8_t> keyMap, std::span<const std::uint8_t> ledMap);
 
     CKeyboardProfiledata m_profile;
@@ -162,6 +176,7 @@ private:
     std::vector<std::uint8_t> m_modeCodes;
     std::vector<std::string> m_macroNames;
     std::vector<std::string> m_userEffectNames;
+    std::vector<std::string> m_lightZones;
 };
 
 } // namespace vantorix

@@ -201,6 +201,66 @@ TEST_F(DeviceManagerTest, StatusPollingIsSuppressedWhileTheWindowIsHidden)
     EXPECT_TRUE(item(kMouseItem).hasPowerStatus);
 }
 
+TEST_F(DeviceManagerTest, SameModeFromTheMousePutsEachKindOnItsBreathingAndDrivesThemInStepUntilOneIsLeft)
+{
+    manager->Start();
+    plugAndWait("kb-b", kKbBSlot);
+    plugAndWait("ms", kMsSlot);
+    clock.advance(1s); // both made ready
+    CQuillonUSBDevice& mouse = device(kMouseItem);
+    CQuillonUSBDevice& keyboard = device(kSecondKeyboardItem);
+    LightSetting from = mouse.lightSetting();
+    from.selectItem = 2; // breathing
+    from.light = 3;
+    from.speed = 4;
+    from.fx = 1;
+    from.red = 0x11;
+    from.green = 0x22;
+    from.blue = 0x33;
+    mouse.SetLightSetting(from);
+
+    const std::optional<SameModePlan> plan = PlanSameMode(mouse, manager->devices());
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->effect, SyncEffect::Breathing);
+    ASSERT_EQ(plan->targets.size(), 2u);
+    EXPECT_EQ(plan->targets[0].device, &keyboard) << "keyboards first";
+    EXPECT_EQ(plan->targets[0].setting.selectItem, 5);
+    EXPECT_EQ(plan->targets[1].device, &mouse);
+    EXPECT_EQ(plan->targets[1].setting.selectItem, 2);
+    for (const SameModeTarget& target : plan->targets) {
+        EXPECT_EQ(target.setting.light, 3);
+        EXPECT_EQ(target.setting.speed, 4);
+        EXPECT_EQ(target.setting.fx, 1);
+        EXPECT_EQ(target.setting.red, 0x11);
+        target.device->channel().setSynchronisedLighting(true);
+    }
+    LightSetting noCounterpart = keyboard.lightSetting();
+    noCounterpart.selectItem = 7;
+    keyboard.SetLightSetting(noCounterpart);
+    EXPECT_FALSE(PlanSameMode(keyboard, manager->devices()));
+
+    SynchronisedLighting& sync = manager->synchronisedLighting();
+    sync.follow(plan->effect, plan->kept);
+    const std::uint64_t first = sync.steps();
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(14ms);
+        return sync.steps() >= first + 5;
+    }));
+    // Breathing in one colour: every LED of both devices shows the kept colour.
+    for (CQuillonUSBDevice* follower : {&keyboard, &mouse})
+        for (int led : {0, follower->ledCount() - 1})
+            EXPECT_EQ(follower->GetLedColour(led) & 0xFFFFFFu, 0x332211u) << follower->kindName() << " LED " << led;
+
+    unplugAndWait("ms", kMsSlot);
+    EXPECT_FALSE(keyboard.channel().synchronisedLighting()) << "one device left follows nobody";
+    std::uint64_t seen = sync.steps();
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(100ms);
+        const std::uint64_t now = sync.steps();
+        return std::exchange(seen, now) == now;
+    })) << "the animation stops driving LEDs";
+}
+
 TEST_F(DeviceManagerTest, SettingsChangedOnTheDeviceArmsTheReadBack)
 {
     manager->Start();

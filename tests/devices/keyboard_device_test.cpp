@@ -5,9 +5,11 @@
 
 #include "devicelink/command_report.h"
 #include "devicelink/macro_block.h"
+#include "devices/device_light_binding.h"
 #include "devices/quillon_keyboard_device.h"
 #include "platform/manual_clock.h"
 #include "profiles/json_file.h"
+#include "profiles/keyboard_factory_keys.h"
 #include "profiles/profile_list_file.h"
 #include "simulator/simulated_backend.h"
 
@@ -445,4 +447,63 @@ TEST_F(KeyboardDeviceTest, ReadyWritesTheProfileAndAReadBackTakesWhatTheKeyboard
     const Json::Value saved = readjsonFile(m_keyboard->profileData()->profilePath())["Device"][0]["LightInfo"];
     EXPECT_EQ(saved["SelectItem"].asInt(), 9);
     EXPECT_EQ(saved["Blue"].asInt(), 0x5A);
+}
+
+TEST_F(KeyboardDeviceTest, ReassignedKeysKeepTheirSlotsWhenTheTablesAreReadAgain)
+{
+    constexpr std::size_t kKeyA = 64, kKeyS = 65, kKeyD = 66, kKeyB = 89;
+    const KeyAssignment sendB{0x20, 0x00, 0x05};
+    const KeyAssignment switchedOff{0x20, 0x00, 0x00};
+    writeMacros({1, 1});
+    CQuillonKeyboardDevice& first = attach();
+    // A sends B from a slot before B's own; S is switched off like the
+    // keyboard's blank slots; D runs macro 1, written as upload place 0.
+    setKeys(first, {{kKeyA, sendB}, {kKeyS, switchedOff}, {kKeyD, macroKey(1)}});
+    ASSERT_EQ(first.WriteKeys(0), 1);
+
+    auto expectKeysInPlace = [&](CQuillonKeyboardDevice& keyboard, const char* when) {
+        for (std::size_t key : {kKeyA, kKeyS, kKeyD, kKeyB}) {
+            EXPECT_EQ(keyboard.keySlotOf(key), key) << when << ": key " << key;
+            EXPECT_EQ(keyboard.ledIndexOf(key), key * 5 % 126) << when << ": key " << key;
+        }
+        EXPECT_EQ(keyboard.keyList()[kKeyA].assignment, sendB) << when;
+        EXPECT_EQ(keyboard.keyList()[kKeyD].assignment, macroKey(1)) << when;
+    };
+    ASSERT_TRUE(first.ReadKeyTables());
+    expectKeysInPlace(first, "same object");
+
+    // A fresh program on the keyboard's kept memory.
+    CQuillonKeyboardDevice& second = attach();
+    expectKeysInPlace(second, "fresh object");
+
+    // Writing again puts each key's assignment in its own slot.
+    setKeys(second, {{kKeyA, KeyboardFactoryKeys[kKeyA]}, {kKeyS, KeyboardFactoryKeys[kKeyS]},
+                     {kKeyB, KeyAssignment{0x20, 0x00, 0x06}}});
+    ASSERT_EQ(second.WriteKeys(0), 1);
+    EXPECT_EQ(area(sim::FirmwareArea::KeyMap, kKeyA * 3, 6),
+              (std::vector<std::uint8_t>{0x20, 0x00, 0x04, 0x20, 0x00, 0x16}));
+    EXPECT_EQ(area(sim::FirmwareArea::KeyMap, kKeyB * 3, 3), (std::vector<std::uint8_t>{0x20, 0x00, 0x06}));
+    EXPECT_EQ(area(sim::FirmwareArea::KeyMap, 18 * 3, 9),
+              (std::vector<std::uint8_t>{0x20, 0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x00}))
+        << "the blank slots stay blank";
+}
+
+TEST_F(KeyboardDeviceTest, TheModelOffersItsZonesAndTheFactoryRepeat)
+{
+    CQuillonKeyboardDevice& keyboard = attach();
+    keyboard.LoadNameLists();
+    EXPECT_EQ(lightPanelListsOf(keyboard).zones,
+              (std::vector<std::string>{"light_area_all", "light_area_letters", "light_area_numbers",
+                                        "light_area_function", "light_area_arrows"}));
+
+    // The reset repeat is the factory profile's, and leaves the other
+    // settings as they are.
+    const Json::Value stages = readjsonFile(kDefaultData / "keyboard.Json")["Device"][0]["SystemStages"];
+    keyboard.SetSystemWords({packHalves(3, 3), packHalves(1, 2), packHalves(1, 1)});
+    keyboard.ResetRepeat();
+    const SystemWords words = keyboard.systemWords();
+    EXPECT_EQ(keyboardSettingValue(words, KeyboardSetting::Repeat), stages["Repeat"].asInt());
+    EXPECT_EQ(keyboardSettingValue(words, KeyboardSetting::RepeatDelay), stages["RepeatDelay"].asInt());
+    EXPECT_EQ(keyboardSettingValue(words, KeyboardSetting::PollingRate), 2);
+    EXPECT_EQ(keyboardSettingValue(words, KeyboardSetting::WinLock), 1);
 }

@@ -18,34 +18,7 @@ namespace vantorix::ui {
 
 namespace {
 
-using Setting = KeyboardSettingsView::Setting;
-
-// Where a setting lives in the three "SystemStages" words, and whether the
-// keyboard keeps it (its settings record carries it) or only the profile.
-enum class Half { Low, High };
-enum class Kept { OnDevice, InProfile };
-struct SettingPlace {
-    Setting setting;
-    std::size_t word;
-    Half half;
-    Kept kept;
-};
-constexpr SettingPlace kPlaces[] = {
-    {Setting::Repeat, 0, Half::Low, Kept::InProfile},
-    {Setting::RepeatDelay, 0, Half::High, Kept::InProfile},
-    {Setting::SixKey, 1, Half::Low, Kept::OnDevice},
-    {Setting::PollingRate, 1, Half::High, Kept::OnDevice},
-    {Setting::WLock, 2, Half::Low, Kept::OnDevice},
-    {Setting::WinLock, 2, Half::High, Kept::OnDevice},
-};
-
-constexpr const SettingPlace& placeOf(Setting setting)
-{
-    for (const SettingPlace& place : kPlaces)
-        if (place.setting == setting)
-            return place;
-    return kPlaces[0];
-}
+using Setting = KeyboardSetting;
 
 // The on/off settings and their options.
 struct FlagControl {
@@ -61,9 +34,6 @@ constexpr FlagControl kFlags[] = {
 constexpr int kPollingRates = 4;   // "polling_rate_option_" 0..3
 constexpr int kFirstDelayMs = 250; // "repeat_delay_check_" n waits 250 + 250 n ms
 constexpr int kDelayStepMs = 250;
-// The factory profile's repeat, which the reset button brings back.
-constexpr int kFactoryRepeat = 20;
-constexpr int kFactoryRepeatDelay = 1;
 
 const QString kPollingPrefix = QStringLiteral("polling_rate_option_");
 const QString kDelayPrefix = QStringLiteral("repeat_delay_check_");
@@ -92,22 +62,6 @@ void setChecked(QAbstractButton* button, bool checked)
 }
 
 } // namespace
-
-int KeyboardSettingsView::valueOf(const SystemWords& words, Setting setting)
-{
-    const SettingPlace& place = placeOf(setting);
-    const std::uint32_t word = words[place.word];
-    return place.half == Half::Low ? lowHalf(word) : highHalf(word);
-}
-
-SystemWords KeyboardSettingsView::withValue(SystemWords words, Setting setting, int value)
-{
-    const SettingPlace& place = placeOf(setting);
-    std::uint32_t& word = words[place.word];
-    const auto half = static_cast<std::uint32_t>(value);
-    word = place.half == Half::Low ? packHalves(half, highHalf(word)) : packHalves(lowHalf(word), half);
-    return words;
-}
 
 KeyboardSettingsView::KeyboardSettingsView(DevicePageView& page, const Skin& skin, TimerService* timers)
     : m_page(page), m_keyboard(static_cast<CQuillonKeyboardDevice&>(page.device())), m_skin(skin)
@@ -162,17 +116,18 @@ void KeyboardSettingsView::change(Setting setting, int value)
     if (m_showing)
         return;
     const SystemWords words = m_keyboard.systemWords();
-    if (valueOf(words, setting) == value)
+    if (keyboardSettingValue(words, setting) == value)
         return;
     // The model saves the profile; the record is written after, off the UI thread.
-    m_keyboard.SetSystemWords(withValue(words, setting, value));
+    m_keyboard.SetSystemWords(withKeyboardSetting(words, setting, value));
     if (setting == Setting::RepeatDelay)
         showRepeatDelay(value);
     if (setting == Setting::Repeat || setting == Setting::RepeatDelay) {
         const SystemWords now = m_keyboard.systemWords();
-        m_repeatField->setRepeat(valueOf(now, Setting::Repeat), valueOf(now, Setting::RepeatDelay));
+        m_repeatField->setRepeat(keyboardSettingValue(now, Setting::Repeat),
+                                 keyboardSettingValue(now, Setting::RepeatDelay));
     }
-    if (placeOf(setting).kept == Kept::InProfile)
+    if (keptIn(setting) == KeptIn::Profile)
         return;
     CQuillonKeyboardDevice* keyboard = &m_keyboard;
     m_page.postWrite([keyboard] { return keyboard->WriteDeviceSettings(0, 0, 1, 0, 0); }, kWriteKey);
@@ -180,10 +135,7 @@ void KeyboardSettingsView::change(Setting setting, int value)
 
 void KeyboardSettingsView::resetRepeat()
 {
-    SystemWords words = m_keyboard.systemWords();
-    words = withValue(words, Setting::Repeat, kFactoryRepeat);
-    words = withValue(words, Setting::RepeatDelay, kFactoryRepeatDelay);
-    m_keyboard.SetSystemWords(words);
+    m_keyboard.ResetRepeat();
     refresh();
 }
 
@@ -192,20 +144,21 @@ void KeyboardSettingsView::refresh()
     m_showing = true;
     const SystemWords words = m_keyboard.systemWords();
     for (const FlagControl& flag : kFlags)
-        setChecked(findControl<QAbstractButton>(&m_page, QLatin1String(flag.name)), valueOf(words, flag.setting) != 0);
+        setChecked(findControl<QAbstractButton>(&m_page, QLatin1String(flag.name)),
+                   keyboardSettingValue(words, flag.setting) != 0);
     if (m_rateSlider) {
         const QSignalBlocker quiet(m_rateSlider);
-        m_rateSlider->setValue(valueOf(words, Setting::Repeat));
+        m_rateSlider->setValue(keyboardSettingValue(words, Setting::Repeat));
     }
-    const int delay = valueOf(words, Setting::RepeatDelay);
+    const int delay = keyboardSettingValue(words, Setting::RepeatDelay);
     for (int n = 0; n < KeyRepeatField::kDelayCount; ++n)
         setChecked(option(&m_page, kDelayPrefix, n), n == delay);
     showRepeatDelay(delay);
-    m_repeatField->setRepeat(valueOf(words, Setting::Repeat), delay);
+    m_repeatField->setRepeat(keyboardSettingValue(words, Setting::Repeat), delay);
     if (m_testField)
         m_testField->clear();
     // A rate the tab has no option for shows the first.
-    int polling = valueOf(words, Setting::PollingRate);
+    int polling = keyboardSettingValue(words, Setting::PollingRate);
     if (polling >= kPollingRates)
         polling = 0;
     for (int n = 0; n < kPollingRates; ++n)
@@ -225,7 +178,7 @@ void KeyboardSettingsView::showRepeatDelay(int delayIndex)
 
 void KeyboardSettingsView::showTexts()
 {
-    showRepeatDelay(valueOf(m_keyboard.systemWords(), Setting::RepeatDelay));
+    showRepeatDelay(keyboardSettingValue(m_keyboard.systemWords(), Setting::RepeatDelay));
     if (m_testField) {
         const QString tip = m_skin.texts().text(kTestFieldTipKey);
         m_testField->setToolTip(tip);

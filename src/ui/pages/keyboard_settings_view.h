@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "profiles/profile_records.h"
+#include "devices/keyboard_system_settings.h"
 
 class QAbstractButton;
 class QLabel;
@@ -34,9 +34,6 @@ class Skin;
 class KeyboardSettingsView : public QObject {
     Q_OBJECT
 public:
-    // The settings the tab shows, each a half of one "SystemStages" word.
-    enum class Setting { Repeat, RepeatDelay, SixKey, PollingRate, WLock, WinLock };
-
     // The page must show a keyboard and outlive the view (it owns it). Timers for the
     // repeat test field come from `timers` when given (it must outlive the
     // view), else from the Qt event loop.
@@ -49,12 +46,9 @@ public:
 
     KeyRepeatField* repeatField() const { return m_repeatField.get(); }
 
-    static int valueOf(const SystemWords& words, Setting setting);
-    static SystemWords withValue(SystemWords words, Setting setting, int value);
-
 private:
     void connectInput();
-    void change(Setting setting, int value);
+    void change(KeyboardSetting setting, int value);
     void resetRepeat();
     void showTexts();
     void showRepeatDelay(int delayIndex);
