@@ -2,12 +2,13 @@
 // replaced by a newer one of its key, and after a stop nothing more runs.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "gate.h"
 
 #include "devices/device_work_queue.h"
 
@@ -16,25 +17,7 @@ using vantorix::DeviceWorkQueue;
 
 namespace {
 
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_wake.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_open = false;
-};
+using vantorix::testing::Gate;
 
 class DeviceWorkQueueTest : public ::testing::Test {
 protected:

@@ -2,7 +2,6 @@
 // waiting job is replaced by a newer one of its key, results and the busy
 // state come back on the UI thread, and a stopped queue takes nothing more.
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gate.h"
+
 #include "devices/device_work_queue.h"
 #include "ui/pages/device_write_queue.h"
 
@@ -19,26 +20,7 @@ using vantorix::ui::DeviceWriteQueue;
 
 namespace {
 
-// Holds the worker inside a job until the test lets it go.
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_wake.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_open = false;
-};
+using vantorix::testing::Gate;
 
 class DeviceWriteQueueTest : public ::testing::Test {
 protected:
