@@ -38,10 +38,13 @@ std::filesystem::path ensured(std::filesystem::path folder)
 // installed program finds it under the data prefix.
 std::filesystem::path besideOrInstalled(const char* name)
 {
-    auto beside = ExecutableFolder() / name;
+    const std::filesystem::path exe = ExecutableFolder();
     std::error_code error;
-    if (std::filesystem::is_directory(beside, error))
-        return beside;
+    // The build folder, then an installation under any prefix (bin/ beside
+    // share/vantorix/), then the prefix the build was configured for.
+    for (const std::filesystem::path& candidate : {exe / name, exe.parent_path() / "share" / "vantorix" / name})
+        if (std::filesystem::is_directory(candidate, error))
+            return candidate;
     return std::filesystem::path(VANTORIX_INSTALL_DATADIR) / name;
 }
 

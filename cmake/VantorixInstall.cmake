@@ -1,0 +1,47 @@
+# Where `cmake --install` and the .deb put the programs and their data. The
+# programs find DefaultData and the skin in ../share/vantorix beside their
+# own folder, so any prefix works.
+include(GNUInstallDirs)
+
+set(VANTORIX_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorix)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/org.vantorix.Vantorix.metainfo.xml
+               ${CMAKE_BINARY_DIR}/packaging/org.vantorix.Vantorix.metainfo.xml @ONLY)
+
+install(TARGETS vantorix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET vantorix)
+  install(TARGETS vantorix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/DefaultData DESTINATION ${VANTORIX_DATA_DESTINATION})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/skin DESTINATION ${VANTORIX_DATA_DESTINATION}
+        PATTERN "README.md" EXCLUDE)
+# udev reads lib/udev/rules.d under the system prefix only.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-vantorix.rules DESTINATION lib/udev/rules.d)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.vantorix.Vantorix.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/org.vantorix.Vantorix.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/skin/images/app.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME org.vantorix.Vantorix.svg)
+# The service file names the program by its installed path, which is known
+# only when installing (the .deb installs under /usr whatever the build's
+# prefix).
+install(CODE "
+  set(VANTORIX_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vantorix\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/org.vantorix.Vantorix.service.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/org.vantorix.Vantorix.service\"
+                 @ONLY)
+")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vantorix)
+set(CPACK_PACKAGE_VENDOR "Vantorix")
+set(CPACK_PACKAGE_CONTACT "Vantorix developers <developers@vantorix.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configure gaming keyboards, mice, mouse pads and headsets")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, dbus-user-session")
+include(CPack)
