@@ -21,13 +21,12 @@ bool tablesRead(const CQuillonKeyboardDevice& keyboard)
 
 } // namespace
 
-KeyboardRig::KeyboardRig(std::chrono::microseconds linkLatency)
+KeyboardRig::KeyboardRig(std::chrono::microseconds linkLatency, sim::ReportLog log)
     : m_dataRoot(std::filesystem::temp_directory_path() / ("vantorix-bench-" + std::to_string(::getpid())))
 {
     std::filesystem::remove_all(m_dataRoot);
     std::filesystem::create_directories(m_dataRoot);
-    // The demo's backend keeps no report log, so a long run neither grows nor slows down.
-    m_backend = sim::SimulatedBackend::create(kProduct, nullptr, sim::ReportLog::Off);
+    m_backend = sim::SimulatedBackend::create(kProduct, nullptr, log);
     m_backend->setLatency(linkLatency);
 
     DeviceManagerOptions options;

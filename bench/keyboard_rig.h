@@ -23,7 +23,9 @@ namespace vantorix::bench {
 class KeyboardRig final : private DeviceListObserver {
 public:
     // `linkLatency`: what each report takes on the simulated wire (0: none).
-    explicit KeyboardRig(std::chrono::microseconds linkLatency);
+    // Like the demo's, the backend keeps no report log unless asked, so a
+    // long run neither grows nor slows down.
+    explicit KeyboardRig(std::chrono::microseconds linkLatency, sim::ReportLog log = sim::ReportLog::Off);
     ~KeyboardRig() override;
     KeyboardRig(const KeyboardRig&) = delete;
     KeyboardRig& operator=(const KeyboardRig&) = delete;

@@ -38,7 +38,7 @@ fi
 # The suites whose code runs worker, event or lighting threads.
 thread_tests=(worker_test event_loop_test manual_clock_test task_queue_test command_channel_test
               lighting_clock_test device_work_queue_test device_manager_test quillon_usb_device_test keyboard_device_test
-              mouse_device_test mousepad_device_test za6533_device_test)
+              mouse_device_test mousepad_device_test za6533_device_test keyboard_screen_test screen_upload_test)
 cmake --build "$dir" --target "${thread_tests[@]}"
 status=0
 for t in "${thread_tests[@]}"; do

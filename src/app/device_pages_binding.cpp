@@ -32,7 +32,7 @@ DevicePagesBinding::DevicePagesBinding(CMainWnd& window, DeviceManager& devices,
     context.screen = primaryScreenSize();
     context.messageOwner = &window;
     context.windowDpi = [&window] { return window.windowDpi(); };
-    context.sameMode = [this](const LightChange&) { runSameMode(); };
+    context.sameMode = [this](const LightChange& change) { runSameMode(change.setting); };
     m_list.setPageContext(context);
 
     m_gameEvents = std::make_unique<GameEventLighting>(
@@ -50,26 +50,30 @@ DevicePagesBinding::DevicePagesBinding(CMainWnd& window, DeviceManager& devices,
 
 DevicePagesBinding::~DevicePagesBinding() = default;
 
-void DevicePagesBinding::runSameMode()
+void DevicePagesBinding::runSameMode(const LightSetting& shown)
 {
     CQuillonUSBDevice* current = m_devices.CurrentDevice();
     if (!current)
         return;
-    const std::optional<SameModePlan> plan = PlanSameMode(*current, m_devices.devices());
+    // The panel's setting: a change just made may still be on its way to the device.
+    const std::optional<SameModePlan> plan = PlanSameMode(current->objectKind(), shown, m_devices.devices());
     if (!plan)
         return;
+    SynchronisedLighting& sync = m_devices.synchronisedLighting();
+    sync.follow(plan->effect, plan->kept);
     for (const SameModeTarget& target : plan->targets) {
         ui::DevicePageView* page = m_list.pageOf(target.device);
         if (!page)
             continue;
-        target.device->channel().setSynchronisedLighting(true);
-        // Each device keeps the effect as its own setting too.
-        page->runLightChange({{LightStep::SetLightSetting, LightStep::SaveProfile, LightStep::ApplyProfile,
-                               LightStep::WriteSettings},
+        // In line with the device's other lighting work: a change still
+        // waiting there would otherwise clear the flag after it was set. Each
+        // device keeps the effect as its own setting too.
+        page->runLightChange({{LightStep::Follow, LightStep::SetLightSetting, LightStep::SaveProfile,
+                               LightStep::ApplyProfile, LightStep::WriteSettings},
                               target.setting,
                               target.device->GetAudioLightSetting()});
+        target.device->work().post([&sync] { sync.wake(); });
     }
-    m_devices.synchronisedLighting().follow(plan->effect, plan->kept);
 }
 
 ui::DevicePageView* DevicePagesBinding::currentPage() const

@@ -38,7 +38,7 @@ public:
 private:
     // "Same mode": every attached device takes the current device's effect
     // and follows the synchronised animation.
-    void runSameMode();
+    void runSameMode(const LightSetting& shown);
 
     DeviceManager& m_devices;
     ui::DeviceListView& m_list;

@@ -8,11 +8,8 @@
 #include <QSignalBlocker>
 
 #include "ui/kit/find_control.h"
-#include "ui/kit/msg_wnd.h"
-#include "ui/kit/skin.h"
 #include "ui/pages/device_kind_view.h"
 #include "ui/pages/device_list_view.h"
-#include "ui/pages/device_page_view.h"
 
 namespace vantorix::app {
 namespace {
@@ -87,21 +84,10 @@ void CMainWnd::onKeyClick(const Notification& notification, int key)
 
 void CMainWnd::onRestoreDefaults()
 {
-    CQuillonUSBDevice* device = m_devices->CurrentDevice();
-    if (!device)
-        return;
-    if (ui::ShowMessageBox(this, QStringLiteral("message_text_22"), ui::MessageButtons::Question, m_windowDpi) != 1)
-        return;
-    const ui::DevicePageView* page = m_deviceList->pageOf(device);
-    const ProfileWriteResult written = device->RestoreDefaultsAndWrite(page ? page->context().screen : ScreenSize{});
-    // The macros that do not fit are told by count; any other failure as a
-    // failed write.
-    if (written.macros.value_or(0) > 0)
-        ui::ShowMessageBox(this, QString(),
-                           m_skin.texts().text(QStringLiteral("message_text_16")).arg(*written.macros), m_windowDpi,
-                           ui::TextIs::Finished, ui::MessageButtons::Notice);
-    else if (!written.ok())
-        ui::ShowMessageBox(this, QStringLiteral("message_text_7"), ui::MessageButtons::Notice, m_windowDpi);
+    // One way to restore a device: the profile bar's, which asks first and
+    // writes the device off the UI thread.
+    editor(EditorArea::Profiles,
+           Notification{QString::fromLatin1(ui::notify::kClick), QStringLiteral("device_reset_btn")});
 }
 
 void CMainWnd::showOrbexDpi(int stage)

@@ -3,16 +3,15 @@
 #include <string_view>
 
 #include "app/device_pages_binding.h"
+#include "app/profile_bar_binding.h"
 #include "ui/kit/notification_router.h"
-#include "ui/kit/window_timers.h"
 #include "ui/pages/device_page_view.h"
+#include "ui/pages/key_set_control_ui.h"
 
 namespace vantorix::app {
 namespace {
 
 using ui::Notification;
-
-constexpr std::chrono::milliseconds kProfileSwitchDelay{400};
 
 // Controls whose notification belongs to one editor, by type.
 struct EditorRoute {
@@ -137,6 +136,7 @@ constexpr EditorRoute kEditorRoutes[] = {
     // movevaluechanged
     {"movevaluechanged", "DPI_slider_", EditorArea::Mouse},
     // itemselect
+    {"itemselect", "device_profile_combo", EditorArea::Profiles},
     {"itemselect", "light_combo_modeSelect", EditorArea::Lighting},
     {"itemselect", "light_combo_custommodeSelect", EditorArea::Lighting},
     {"itemselect", "light_combo_ZZCCmodeSelect", EditorArea::Lighting},
@@ -238,18 +238,23 @@ void CMainWnd::buildRoutes()
                  [this](const Notification&, int stage) { showOrbexDpi(stage); });
     r.onNumbered(ui::notify::kKillFocus, QStringLiteral("orbex_DPI_edit_"),
                  [this](const Notification&, int stage) { clampOrbexDpiEdit(stage); });
-    r.on(ui::notify::kItemSelect, QStringLiteral("device_profile_combo"),
-         [this](const Notification&) { m_timers->set(kTimerProfileSwitch, kProfileSwitchDelay, TimerRepeat::Once); });
     r.on(QStringLiteral("click_select_end"), QStringLiteral("device_key_light"), [](const Notification&) {});
 
     // The device pages' panels: the lighting panel takes its own controls'
     // input, so what reaches the lighting area here is only a key clicked
     // on a keyboard's lighting page (onKeyClick).
     auto* pages = new DevicePagesBinding(*this, *m_devices, *m_deviceList);
+    new ProfileBarBinding(*this, *m_devices, *m_deviceList, m_skin);
     setEditorHandler(EditorArea::Lighting, [pages](const Notification& n, int key) {
         if (n.senderName.startsWith(QLatin1String("key_")))
             if (ui::DevicePageView* page = pages->currentPage())
                 page->lightKeyClicked(key);
+    });
+    // A key picked on a key page; the key editor takes its own controls' input.
+    setEditorHandler(EditorArea::KeyAssignment, [pages](const Notification& n, int key) {
+        if (n.senderName == QStringLiteral("key_%1").arg(key))
+            if (ui::DevicePageView* page = pages->currentPage(); page && page->keySetControl())
+                page->keySetControl()->SelectKey(key);
     });
 
     // Everything an editor owns.

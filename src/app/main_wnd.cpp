@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/lighting_announcer.h"
+#include "app/settings_binding.h"
 #include "platform/debug_line.h"
 #include "platform/folders.h"
 #include "ui/kit/caption_drag.h"
@@ -100,6 +101,7 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     });
 
     buildRoutes();
+    new SettingsBinding(*this, backend, skin);
     m_router = new ui::NotificationRouter(this, [this](const Notification& n) { onNotification(n); });
     // The layout's root first: the window's own notifications name it as sender.
     m_router->attach(m_root);
@@ -218,10 +220,6 @@ void CMainWnd::onTimer(int id)
             m_timers->kill(kTimerTrayWatch);
             buildTray();
         }
-        break;
-    case kTimerProfileSwitch:
-        editor(EditorArea::Profiles,
-               Notification{QString::fromLatin1(ui::notify::kItemSelect), QStringLiteral("device_profile_combo")});
         break;
     default:
         break;

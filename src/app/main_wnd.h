@@ -56,7 +56,6 @@ public:
 
     // Window timers.
     static constexpr int kTimerApplyDpi = 1011;
-    static constexpr int kTimerProfileSwitch = 1055;
     static constexpr int kTimerTrayWatch = 1090; // looks for a notification area that came later
 
     CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options);

@@ -20,6 +20,9 @@ enum CliOptionFlag : unsigned {
     kTakesSeconds = 1u << 1,
     kTakesRaw = 1u << 2,
     kTakesLighting = 1u << 3, // --effect, --brightness, --speed, --direction, --colour, --multicolour
+    kTakesServer = 1u << 4,
+    kTakesJson = 1u << 5,
+    kTakesScreen = 1u << 6, // --list, --frame
 };
 
 // One command of the tool. `run` returns the process exit code; `backend`
@@ -53,6 +56,12 @@ int RunHidCaps(const CliOptions& options, HidBackend* backend);
 int RunLighting(const CliOptions& options, HidBackend* backend);
 int RunShow(const CliOptions& options, HidBackend* backend);
 int RunGameEvent(const CliOptions& options, HidBackend* backend);
+int RunKeys(const CliOptions& options, HidBackend* backend);
+int RunProfile(const CliOptions& options, HidBackend* backend);
+int RunMacro(const CliOptions& options, HidBackend* backend);
+int RunUpdate(const CliOptions& options, HidBackend* backend);
+int RunScreen(const CliOptions& options, HidBackend* backend);
+int RunDoctor(const CliOptions& options, HidBackend* backend);
 
 // What `lighting` does once the device is ready: the changes made in the
 // lighting panel's editor, committed as the panel commits them (set, save,

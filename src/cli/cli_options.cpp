@@ -46,6 +46,13 @@ bool takeNumber(std::string_view text, CliOptions& options)
     return (options.lighting.*Field).has_value();
 }
 
+template <std::optional<int> CliOptions::*Field, int Low, int High>
+bool takeOption(std::string_view text, CliOptions& options)
+{
+    options.*Field = wholeNumber(text, Low, High);
+    return (options.*Field).has_value();
+}
+
 bool takeColour(std::string_view text, CliOptions& options)
 {
     if (text.size() != 6)
@@ -55,6 +62,14 @@ bool takeColour(std::string_view text, CliOptions& options)
     if (error != std::errc() || end != text.data() + text.size())
         return false;
     options.lighting.colour = colour;
+    return true;
+}
+
+bool takeServer(std::string_view text, CliOptions& options)
+{
+    if (!text.starts_with("http://") && !text.starts_with("https://"))
+        return false;
+    options.server = std::string(text);
     return true;
 }
 
@@ -81,6 +96,9 @@ constexpr ValueOption kValueOptions[] = {
     {"--direction", "0 or 1", takeNumber<&LightingOptions::direction, 0, 1>},
     {"--colour", "a colour as six hexadecimal digits RRGGBB", takeColour},
     {"--multicolour", "on or off", takeSwitch},
+    {"--server", "an http:// or https:// address", takeServer},
+    {"--list", "1 or 2", takeOption<&CliOptions::screenList, 1, 2>},
+    {"--frame", "a frame number from 0 to 255", takeOption<&CliOptions::screenFrame, 0, 255>},
 };
 
 const ValueOption* findValueOption(std::string_view name)
@@ -112,6 +130,8 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             }
         } else if (arg == "--raw") {
             options.raw = true;
+        } else if (arg == "--json") {
+            options.json = true;
         } else if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg.starts_with("-") && arg.size() > 1) {

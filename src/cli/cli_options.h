@@ -28,6 +28,10 @@ struct CliOptions {
     std::vector<std::string> arguments;           // after the command
     std::optional<double> seconds;                // --seconds N
     bool raw = false;                             // --raw
+    std::optional<std::string> server;            // --server URL
+    bool json = false;                            // --json
+    std::optional<int> screenList;                // --list 1|2
+    std::optional<int> screenFrame;               // --frame N
     bool help = false;                            // -h, --help
     LightingOptions lighting;
 };

@@ -32,6 +32,37 @@ constexpr CliCommand kCommands[] = {
      "the device's profile settings and what the device reports, as JSON", RunShow},
     {"game-event", "<start|end|kill|death> [N]", 1, 2, 0,
      "sends a game event to the running program: effect N for five seconds (default 0)", RunGameEvent},
+    {"update", "check [--server URL] [--json]", 1, 1, kTakesSimulate | kTakesServer | kTakesJson,
+     "asks the update server about the program and the attached devices' firmware; --server allows it once",
+     RunUpdate},
+    {"keys", "show <device> [--json] | set <device> <key> <assignment>", 2, 4, kTakesSimulate | kTakesJson,
+     "what each key does; set: a key (its name or number) to an assignment (its name, or a macro's), saved in the "
+     "profile and written to the device; a device folder name (keyboard, mouse) edits its files only",
+     RunKeys},
+    {"profile",
+     "list <device> [--json] | new <device> | copy <device> [<name>] | rename <device> <old> <new> | "
+     "delete <device> <name> | select <device> <name> | import <device> <file> | export <device> <name> <file> | "
+     "restore <device>",
+     2, 4, kTakesSimulate | kTakesJson,
+     "the device's profiles, as the profile bar keeps them; select and restore also write the attached device; a "
+     "device folder name (keyboard, mouse, MousePad, HD) edits its files only",
+     RunProfile},
+    {"macro", "list <device> [--json] | import <device> <file> | export <device> <name> <file> | delete <device> <name>",
+     2, 4, kTakesSimulate | kTakesJson,
+     "the device's macros, as the macro page keeps them; import prints the new name; delete takes the macro off "
+     "every profile's keys (asked on a terminal when the selected profile uses it); a device folder name "
+     "(keyboard, mouse) edits its files only",
+     RunMacro},
+    {"screen",
+     "import <device> <file> [--list 1|2] | export <device> <file> [--list 1|2] [--frame N] | "
+     "upload <device> [--list 1|2] [--frame N] | list <device>",
+     2, 3, kTakesSimulate | kTakesScreen,
+     "the keyboard screen's frames: import a picture (in place of the list) or a GIF or AVI (into the free "
+     "frames), export a frame as a picture or the list as an AVI, upload one frame or both lists with progress",
+     RunScreen},
+    {"doctor", "", 0, 0, kTakesSimulate,
+     "what stands between you and each attached device (access, udev rule, other programs) and the desktop",
+     RunDoctor},
     {"help", "", 0, 0, 0, "this text", runHelp},
 };
 
@@ -64,6 +95,9 @@ std::string refusedPart(const CliCommand& command, const CliOptions& options)
         {kTakesSeconds, options.seconds.has_value(), "--seconds"},
         {kTakesRaw, options.raw, "--raw"},
         {kTakesLighting, options.lighting.any(), "lighting options"},
+        {kTakesServer, options.server.has_value(), "--server"},
+        {kTakesJson, options.json, "--json"},
+        {kTakesScreen, options.screenList || options.screenFrame, "--list or --frame"},
     };
     for (const OptionRow& row : rows)
         if (row.given && !(command.options & row.flag))

@@ -82,21 +82,27 @@ BusCallResult CallGameEvent(const std::string& name, std::int32_t wParam, std::i
     return {BusCallStatus::Failed, error.text(code)};
 }
 
-bool ProgramIsRunning()
+std::optional<bool> SessionNameHasOwner(const char* name)
 {
     sd_bus* opened = nullptr;
     if (sd_bus_open_user(&opened) < 0)
-        return false;
+        return std::nullopt;
     const BusPtr bus(opened);
     sd_bus_set_method_call_timeout(bus.get(), kCallTimeoutMicroseconds);
     BusError error;
     sd_bus_message* replied = nullptr;
     const int code = sd_bus_call_method(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                        "org.freedesktop.DBus", "NameHasOwner", error.get(), &replied, "s",
-                                        kProgramService);
+                                        "org.freedesktop.DBus", "NameHasOwner", error.get(), &replied, "s", name);
     const MessagePtr reply(replied);
     int owned = 0;
-    return code >= 0 && sd_bus_message_read(reply.get(), "b", &owned) >= 0 && owned != 0;
+    if (code < 0 || sd_bus_message_read(reply.get(), "b", &owned) < 0)
+        return std::nullopt;
+    return owned != 0;
+}
+
+bool ProgramIsRunning()
+{
+    return SessionNameHasOwner(kProgramService).value_or(false);
 }
 
 } // namespace vantorix::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vantorix::cli {
@@ -30,5 +31,9 @@ BusCallResult CallGameEvent(const std::string& name, std::int32_t wParam, std::i
 // The program owns its name on the session bus; false also when there is no
 // session bus.
 bool ProgramIsRunning();
+
+// Whether somebody owns `name` on the session bus; nullopt when there is no
+// session bus to ask.
+std::optional<bool> SessionNameHasOwner(const char* name);
 
 } // namespace vantorix::cli

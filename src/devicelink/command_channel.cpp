@@ -308,7 +308,7 @@ int CommandChannel::runPieces(const PiecePlan& plan, std::uint32_t base, std::si
             std::copy_n(reply.begin() + static_cast<std::ptrdiff_t>(from), piece,
                         out.begin() + static_cast<std::ptrdiff_t>(position));
         }
-        if (plan.code == CommandCode::WriteScreenData && position == 0)
+        if (plan.code == CommandCode::WriteScreenData && offset == 0)
             std::this_thread::sleep_for(m_timings.screenFirstPiecePause);
     }
     return CommandResult::Ok;
@@ -453,12 +453,12 @@ int CommandChannel::EnterSoftwareLighting()
     return simpleCommand(CommandCode::EnterSoftwareLighting);
 }
 
-int CommandChannel::WriteScreenData(std::span<const std::uint8_t> data)
+int CommandChannel::WriteScreenData(std::span<const std::uint8_t> data, std::uint32_t base)
 {
     const PiecePlan plan{.code = CommandCode::WriteScreenData,
                          .pieceSize = m_chunkSize.load(),
                          .offsetWidth = OffsetWidth::Bits24};
-    return runPieces(plan, 0, data.size(), data, {});
+    return runPieces(plan, base, data.size(), data, {});
 }
 
 int CommandChannel::PrepareScreenUpload()

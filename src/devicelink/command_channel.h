@@ -163,8 +163,11 @@ public:
     // dataLength() / 3 bytes: each key's index in the LED arrays.
     int ReadKeyLedMap(std::span<std::uint8_t> out);
     int EnterSoftwareLighting();
-    // Screen frames at 24-bit offsets; pauses after the reply to the first piece.
-    int WriteScreenData(std::span<const std::uint8_t> data);
+    // Screen frames at 24-bit offsets; pauses after the reply to the piece
+    // at offset 0. With `base` the data goes from that offset on, so a long
+    // upload can be sent in parts (a multiple of chunkSize() keeps the
+    // pieces where one call would put them).
+    int WriteScreenData(std::span<const std::uint8_t> data, std::uint32_t base = 0);
     int PrepareScreenUpload();
     // True on the cable without any exchange; through the receiver true only
     // when it reports its wireless device linked.

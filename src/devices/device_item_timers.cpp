@@ -30,6 +30,7 @@ void DeviceManager::cancelItemTimers(int item)
     for (const auto& [timer, id] : m_items[item].timers)
         m_timers.cancelTimer(id);
     m_items[item].timers.clear();
+    m_items[item].ready = false;
     // Work already queued for the device still runs; what it would arm
     // next belongs to the connection that went.
     ++m_items[item].workGeneration;
@@ -126,6 +127,7 @@ void DeviceManager::onDeviceReadyTimer(int item)
             if (confirmLink)
                 SetItemVisible(item, true);
             entry.retryCounter = 0;
+            entry.ready = true;
             armItemTimer(item, ItemTimer::PushFrame, kFrameDelayCable);
             // Every device's status is read, not only a wireless one's: the
             // pad reports the phone lying on it there.

@@ -71,6 +71,11 @@ constexpr StepRow kStepRuns[] = {
          d.channel().setSynchronisedLighting(false);
          return 1;
      }},
+    {LightStep::Follow,
+     [](CQuillonUSBDevice& d, const LightChange&, ScreenSize) {
+         d.channel().setSynchronisedLighting(true);
+         return 1;
+     }},
     {LightStep::SelectCustomGroup,
      [](CQuillonUSBDevice& d, const LightChange& c, ScreenSize) {
          if (CQuillonKeyboardDevice* keyboard = keyboardOf(d))

@@ -39,6 +39,7 @@ struct DeviceListItem {
     bool hasPowerStatus = false;
     std::map<ItemTimer, TimerId> timers;
     int workGeneration = 0; // moves on when the timers are cancelled
+    bool ready = false;     // read and written since its connection came
     std::chrono::milliseconds frameDelay{0};      // current live-frame cadence
     std::chrono::milliseconds lastFrameSent{-1000000};
 };

@@ -9,6 +9,8 @@
 #include "profiles/keyboard_factory_keys.h"
 #include "profiles/profile_paths.h"
 #include "profiles/stale_macro_keys.h"
+#include "screen/frame_slots.h"
+#include "screen/screen_record.h"
 
 namespace vantorix {
 
@@ -75,6 +77,7 @@ bool CQuillonKeyboardDevice::ReadKeyTables()
     m_keySlots = slots;
     m_keySlotTable = keyMap;
     rebuildKeyMaps(keyMap, ledMap);
+    m_screen.setGeometry(ScreenGeometryOf(info));
     return true;
 }
 
@@ -234,6 +237,10 @@ void CQuillonKeyboardDevice::OnDeviceReady()
     LoadProfile();
     ReadSettingsRecord();
     RefreshPage();
+    if (m_screen.geometry()) {
+        m_screen.ReadRemainingCapacity(frameStore());
+        notify([this](DeviceObserver& o) { o.deviceMessage(*this, DeviceMessage::ScreenWindowWanted, 0); });
+    }
     WriteDeviceSettings(0, 0, 1, 0, 0);
 }
 
@@ -611,6 +618,65 @@ void CQuillonKeyboardDevice::HandleEventCode(std::uint16_t code)
         m_cache[keyboard_record::kSlotValueAt] = static_cast<std::uint8_t>((code >> 4) & 0x0F);
     }
     postRefresh();
+}
+
+// --- Screen ------------------------------------------------------------------
+
+void CQuillonKeyboardDevice::SetFrameInterval(int milliseconds)
+{
+    {
+        std::lock_guard lock(m_recordMutex);
+        m_frameInterval = milliseconds;
+    }
+    m_profile.setFrameInterval(milliseconds);
+    SaveProfile();
+}
+
+int CQuillonKeyboardDevice::UploadFrame(const UploadProgress& progress)
+{
+    // The receiver cannot carry the frames: refused before anything is sent.
+    if (channel().usesReceiver() || !m_screen.geometry())
+        return -1;
+    const std::vector<std::uint8_t> slot = FrameSlot(m_screen.currentFrame());
+    const int sent = SendScreenSlots(channel(), slot, UploadScope::OneFrame, progress);
+    if (sent != CommandResult::Ok)
+        return sent;
+    {
+        std::lock_guard lock(m_recordMutex);
+        PutScreenFields(m_cache, {.selector = static_cast<std::uint8_t>(m_screen.mode()), .firstListFrames = 1,
+                                  .secondListFrames = std::nullopt});
+    }
+    return WriteDeviceSettings(0, 0, 1, 0, 0);
+}
+
+int CQuillonKeyboardDevice::UploadAllFrames(const UploadProgress& progress)
+{
+    const std::optional<ScreenGeometry> geometry = m_screen.geometry();
+    if (channel().usesReceiver() || !geometry)
+        return -1;
+    // From the files, not from the page: both lists as last saved.
+    const FrameStore store = frameStore();
+    std::vector<ScreenFrame> frames;
+    std::array<std::size_t, kScreenModes> counts{};
+    for (int mode = 0; mode < kScreenModes; ++mode) {
+        for (const std::string& name : store.readList(mode).value_or(std::vector<std::string>{})) {
+            std::optional<ScreenFrame> frame = store.readFrame(name, geometry->width, geometry->height);
+            if (!frame)
+                continue;
+            frames.push_back(std::move(*frame));
+            ++counts[static_cast<std::size_t>(mode)];
+        }
+    }
+    {
+        std::lock_guard lock(m_recordMutex);
+        PutScreenFields(m_cache, {.selector = static_cast<std::uint8_t>(m_screen.mode() + 1),
+                                  .firstListFrames = static_cast<std::uint8_t>(counts[0]),
+                                  .secondListFrames = static_cast<std::uint8_t>(counts[1])});
+    }
+    const int written = WriteDeviceSettings(0, 0, 1, 0, 0);
+    if (written != CommandResult::Ok)
+        return written;
+    return SendScreenSlots(channel(), FrameSlots(frames), UploadScope::AllFrames, progress);
 }
 
 } // namespace vantorix

@@ -14,6 +14,9 @@
 #include "devices/quillon_usb_device.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/light_names.h"
+#include "screen/frame_store.h"
+#include "screen/keyboard_screen.h"
+#include "screen/screen_upload.h"
 
 namespace vantorix {
 
@@ -97,6 +100,29 @@ public:
     // The group the lighting panel shows, once one was loaded or chosen.
     std::optional<int> shownCustomGroup() const { return m_shownGroup; }
 
+    // --- The colour screen (keyboards that have one) -----------------------
+    // Its frames; the geometry comes with the key tables.
+    KeyboardScreen& screen() { return m_screen; }
+    const KeyboardScreen& screen() const { return m_screen; }
+    // The frame files of this keyboard's data folder.
+    FrameStore frameStore() const { return FrameStore(dataFolder(), defaultDataFolder()); }
+    // The current frame to the keyboard's screen, then the settings record
+    // (the current list shown, one frame). -1, nothing sent, through the
+    // receiver or without a screen; the channel's failure otherwise; 1 when
+    // done. Progress is told on the calling thread.
+    int UploadFrame(const UploadProgress& progress = {});
+    // Both lists' frames from their files (list 1 first), after the
+    // settings record with both counts. Results as UploadFrame.
+    int UploadAllFrames(const UploadProgress& progress = {});
+    // Milliseconds between frames: kept in the model and the profile (saved);
+    // the keyboard gets it with the next settings record.
+    int frameInterval() const
+    {
+        std::lock_guard lock(m_recordMutex);
+        return m_frameInterval;
+    }
+    void SetFrameInterval(int milliseconds);
+
     // --- The model, for the page and the command line ----------------------
     const std::vector<KeyAssignmentEntry>& keyList() const { return m_keyList; }
     // Stores the key list in the profile (saved); the device is written by
@@ -177,6 +203,7 @@ private:
     std::vector<std::string> m_macroNames;
     std::vector<std::string> m_userEffectNames;
     std::vector<std::string> m_lightZones;
+    KeyboardScreen m_screen;
 };
 
 } // namespace vantorix

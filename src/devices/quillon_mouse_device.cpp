@@ -5,6 +5,7 @@
 
 #include "lighting/lighting_tables.h"
 #include "macros/macro_file.h"
+#include "macros/recoil_pattern.h"
 #include "macros/macro_list.h"
 #include "profiles/json_file.h"
 #include "profiles/json_get.h"
@@ -29,13 +30,6 @@ constexpr std::array<LightingStep, CQuillonMouseDevice::kBuiltinEffectCount> kMo
 // Passes of the user lighting played on one wake-up at most: a long stall (a
 // suspended machine) is not replayed in full.
 constexpr int kMaxPlayerPasses = 1000;
-
-// "ShootData_<gun>.Shoot" of the data folder: the gun's recoil pattern, in
-// the event layout of a macro file.
-std::filesystem::path shootFilePath(const std::filesystem::path& folder, int gun)
-{
-    return folder / ("ShootData_" + std::to_string(gun) + ".Shoot");
-}
 
 MacroEvents eventsOf(const Json::Value& document)
 {
@@ -609,7 +603,7 @@ int CQuillonMouseDevice::UploadRecoil()
         return info;
     std::array<MacroEvents, macro_block::kRecoilPatterns> patterns;
     for (int gun = 0; gun < kRecoilPatternCount; ++gun)
-        patterns[gun] = eventsOf(readjsonFile(shootFilePath(dataFolder(), gun)));
+        patterns[gun] = eventsOf(readjsonFile(ShootFilePath(dataFolder(), gun)));
     const std::optional<std::vector<std::uint8_t>> block = EncodeRecoilBlock(patterns);
     if (!block)
         return CommandResult::NoReply;

@@ -18,11 +18,10 @@ constexpr std::chrono::hours kNobodyFollows{1};
 
 } // namespace
 
-std::optional<SameModePlan> PlanSameMode(const CQuillonUSBDevice& current,
+std::optional<SameModePlan> PlanSameMode(DeviceKind kind, const LightSetting& setting,
                                          const std::vector<CQuillonUSBDevice*>& devices)
 {
-    const LightSetting setting = current.lightSettingSnapshot();
-    const std::optional<SyncEffect> effect = SyncEffectOf(current.objectKind(), setting.selectItem);
+    const std::optional<SyncEffect> effect = SyncEffectOf(kind, setting.selectItem);
     if (!effect)
         return std::nullopt;
     SameModePlan plan{*effect, setting, {}};

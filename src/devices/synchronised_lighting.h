@@ -28,9 +28,10 @@ struct SameModePlan {
     std::vector<SameModeTarget> targets; // keyboards, then mice, pads, headsets
 };
 
-// Nothing when the current device's effect has no counterpart on the other
-// kinds. Devices whose link is closed keep their own setting.
-std::optional<SameModePlan> PlanSameMode(const CQuillonUSBDevice& current,
+// From `setting` shown on a device of `kind`; nothing when its effect has
+// no counterpart on the other kinds. Devices whose link is closed keep their
+// own setting.
+std::optional<SameModePlan> PlanSameMode(DeviceKind kind, const LightSetting& setting,
                                          const std::vector<CQuillonUSBDevice*>& devices);
 
 // The computer's animation of the devices that follow synchronised lighting
@@ -52,6 +53,8 @@ public:
     void setDevices(std::vector<CQuillonUSBDevice*> devices);
     // Keeps the effect and parameters to animate and starts at once.
     void follow(SyncEffect effect, const LightSetting& from);
+    // Looks for followers again: a device just set its flag.
+    void wake() { m_wake.set(); }
 
     // Steps run so far, for tests and diagnostics.
     std::uint64_t steps() const;

@@ -18,6 +18,7 @@ namespace vantorix {
 // to a device: it hands the caller the steps, in the order they must run.
 enum class LightStep : std::uint8_t {
     ClearFollow,          // clear the device's synchronised-lighting flag
+    Follow,               // set it: the device follows the synchronised animation
     SelectCustomGroup,    // keyboard: select group `setting.customGroup` (shows, stores and saves it)
     SetLightSetting,      // hand `setting` to the device, which copies it into its profile data
     SetAudioLightSetting, // hand `audio` to the device

@@ -9,21 +9,22 @@
 
 namespace vantorix {
 
-namespace {
+Json::Value profileListEntry(std::string_view name, std::string_view id)
+{
+    Json::Value entry(Json::objectValue);
+    entry["profilename"] = std::string(name);
+    entry["profileUUID"] = std::string(id);
+    entry["profileislink"] = 0;
+    entry["profilelinkmame"] = "";
+    return entry;
+}
 
-// The list with one profile, and that profile's file made from the default
-// profile; the new identifier, or nothing when either write failed.
 std::optional<std::string> createFirstProfile(const std::filesystem::path& deviceFolder,
                                               const std::filesystem::path& defaultProfile)
 {
     const std::string id = MakeProfileId(deviceFolder);
-    Json::Value entry(Json::objectValue);
-    entry["profilename"] = std::string(kFirstProfileName);
-    entry["profileUUID"] = id;
-    entry["profileislink"] = 0;
-    entry["profilelinkmame"] = "";
     Json::Value list(Json::objectValue);
-    list["profilelist"].append(entry);
+    list["profilelist"].append(profileListEntry(kFirstProfileName, id));
     list["profileselect"] = 0;
     if (!writejsonFile(deviceFolder / kProfileListFileName, list))
         return std::nullopt;
@@ -36,8 +37,6 @@ std::optional<std::string> createFirstProfile(const std::filesystem::path& devic
         return std::nullopt;
     return id;
 }
-
-} // namespace
 
 std::optional<std::string> SelectedProfileId(const std::filesystem::path& deviceFolder,
                                              const std::filesystem::path& defaultProfile)

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <json/value.h>
+
 namespace vantorix {
 
 // The profile list of a device data folder: JSON despite its extension,
@@ -13,6 +15,16 @@ namespace vantorix {
 // goes back to it.
 inline constexpr std::string_view kProfileListFileName = "ProfileList.ini";
 inline constexpr std::string_view kFirstProfileName = "profile1";
+
+// One "profilelist" entry: the name, the identifier, and the link fields
+// that are always written as 0 and the empty text.
+Json::Value profileListEntry(std::string_view name, std::string_view id);
+
+// First use: writes the list with one profile "profile1" selected, and that
+// profile's file made from `defaultProfile`. The new identifier, or nothing
+// when either write failed.
+std::optional<std::string> createFirstProfile(const std::filesystem::path& deviceFolder,
+                                              const std::filesystem::path& defaultProfile);
 
 // The identifier of the selected profile. On first use (no list, or an empty
 // one) the list is created with one profile "profile1" and that profile's

@@ -62,7 +62,7 @@ constexpr FirmwareTraits kTraits[kFirmwareCount] = {
     {.id = FirmwareId::Mouse, .kind = DeviceKind::Mouse, .legacyReads = false,
      .vendorId = kVendor, .productId = 0x221C, .firmwareVersion = 0x0105, .hardwareRevision = 1,
      .profileSlots = 4, .settingsStride = 128, .defaultKeys = kMouseKeys, .ledCount = 15,
-     .macroUnits = 16, .recoilUnits = 16, .keyColourPages = 0,
+     .macroUnits = 16, .recoilUnits = 24, .keyColourPages = 0, // four guns of thirty bullets fit
      .sensorCode = 0x3325, .dpiStep = 100, .dpiMaxPosition = 73, .dpiMinimum = 100,
      .screenWidth = 0, .screenHeight = 0, .screenFrames = 0, .screenOrientation = 0,
      .status = {85, 2, 0, 0, 0, 0}},

@@ -1,7 +1,7 @@
 // The demo from the user's side: what is changed in the window is kept by
 // the simulated keyboard after the window closes, and the command line,
 // started afterwards as another program, reads it back.
-#include "main_wnd_fixture.h"
+#include "device_pages_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,9 +11,6 @@
 #include "devicelink/keyboard_settings_record.h"
 #include "devices/quillon_keyboard_device.h"
 #include "profiles/json_file.h"
-#include "ui/kit/find_control.h"
-#include "ui/pages/device_list_view.h"
-#include "ui/pages/device_page_view.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -28,34 +25,9 @@ std::filesystem::path freshSimulatorMemory()
     return kStateFolder / "Vantorix" / "simulator";
 }
 
-template <class T>
-T* pageControl(ui::DevicePageView* page, const char* name)
-{
-    return ui::findControl<T>(page, QLatin1String(name));
-}
-
-class DemoRoundTripTest : public MainWndFixture {
+class DemoRoundTripTest : public DevicePagesTest {
 protected:
-    DemoRoundTripTest() : MainWndFixture("kb-b", {}, freshSimulatorMemory()) {}
-
-    // The keyboard's page once the keyboard is ready: its effects are listed.
-    // A test program has no installed data beside it: the keyboard takes the
-    // project's.
-    ui::DevicePageView* keyboardPage()
-    {
-        ui::DevicePageView* page = nullptr;
-        waitFor([&] {
-            CQuillonUSBDevice* device = window->deviceManager().CurrentDevice();
-            if (device && device->defaultDataFolder() != VANTORIX_DEFAULT_DATA_DIR) {
-                device->setDefaultDataFolder(VANTORIX_DEFAULT_DATA_DIR);
-                device->RefreshPage();
-            }
-            page = device ? window->deviceList().pageOf(device) : nullptr;
-            auto* combo = page ? pageControl<QComboBox>(page, "light_combo_modeSelect") : nullptr;
-            return combo && combo->count() > 1 && !page->writes().busy();
-        });
-        return page;
-    }
+    DemoRoundTripTest() : DevicePagesTest("kb-b", freshSimulatorMemory()) {}
 
     // `vantorix-cli --simulate=kb-b show kb-b` as another program, with the
     // window's profiles and the simulated keyboard's kept memory.
@@ -77,7 +49,7 @@ protected:
 
 TEST_F(DemoRoundTripTest, WhatTheWindowChangedIsReadBackByTheCommandLineAfterTheWindowCloses)
 {
-    ui::DevicePageView* page = keyboardPage();
+    ui::DevicePageView* page = readyPage(DeviceKind::Keyboard);
     ASSERT_TRUE(page);
     auto& keyboard = static_cast<CQuillonKeyboardDevice&>(page->device());
     auto* combo = pageControl<QComboBox>(page, "light_combo_modeSelect");

@@ -1,97 +1,38 @@
 // The device pages in the whole window on simulated devices: the lighting
 // panel and the mouse's settings reach the device and the profile, the
 // window tells a failed write, and pictures of every page in both languages.
-#include "main_wnd_fixture.h"
+#include "device_pages_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
+#include <QToolTip>
 
 #include "devicelink/keyboard_settings_record.h"
 #include "devicelink/mouse_settings_record.h"
 #include "devices/quillon_keyboard_device.h"
 #include "devices/quillon_mouse_device.h"
 #include "profiles/json_file.h"
+#include "ui/controls/device_key_button_ui.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/msg_wnd.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
+#include "ui/pages/key_tool_tips.h"
+#include "ui/pages/mouse_settings_panel.h"
 #include "ui/pages/light_control_ui.h"
+#include "ui/windows/color_select_wnd.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
 
 namespace {
-
-template <class T = QWidget>
-T* pageControl(ui::DevicePageView* page, const char* name)
-{
-    return ui::findControl<T>(page, QLatin1String(name));
-}
-
-class DevicePagesTest : public MainWndFixture {
-protected:
-    explicit DevicePagesTest(const char* products) : MainWndFixture(products) {}
-
-    // The page of the first shown device of `kind`, once its device is ready
-    // (its effect list is on the panel) and no write is pending. A test
-    // program has no installed data beside it: the device takes the
-    // project's.
-    ui::DevicePageView* readyPage(DeviceKind kind)
-    {
-        ui::DevicePageView* found = nullptr;
-        waitFor([&] {
-            for (const auto& item : window->deviceManager().items())
-                if (item.shown && item.device->objectKind() == kind)
-                    found = window->deviceList().pageOf(item.device);
-            if (!found)
-                return false;
-            CQuillonUSBDevice& device = found->device();
-            if (device.defaultDataFolder() != kProjectData) {
-                device.setDefaultDataFolder(kProjectData);
-                device.RefreshPage();
-            }
-            auto* combo = pageControl<QComboBox>(found, "light_combo_modeSelect");
-            return combo && combo->count() > 0 && !found->writes().busy();
-        });
-        return found;
-    }
-
-    // Answers every message box as the user would, noting what it said.
-    void answerBoxes()
-    {
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<ui::CMsgWnd*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            shown.push_back(box->messageLabel()->text());
-            QTest::mouseClick(box->confirmButton(), Qt::LeftButton);
-        });
-        answer.start();
-    }
-
-    const std::filesystem::path kProjectData{VANTORIX_DEFAULT_DATA_DIR};
-    QTimer answer;
-    QStringList shown;
-
-    void select(ui::DevicePageView* page)
-    {
-        const int item = window->deviceManager().itemOf(&page->device());
-        window->deviceList().option(item)->selectButton()->click();
-        ASSERT_TRUE(waitFor([&] { return window->deviceManager().CurrentDevice() == &page->device(); }));
-    }
-
-    std::vector<std::uint8_t> settingsArea(const char* product)
-    {
-        return sim->firmware(product)->area(sim::FirmwareArea::Settings);
-    }
-};
 
 class KeyboardPageTest : public DevicePagesTest {
 protected:
@@ -182,6 +123,42 @@ TEST_F(TwoDevicePageTest, SameModeShowsWithTwoDevicesOnAnEffectThatOffersIt)
     EXPECT_FALSE(pageControl(page, "deng_same_mode")->isHidden());
     page->lightEditor().SelectEffect(1);
     EXPECT_TRUE(pageControl(page, "deng_same_mode")->isHidden());
+}
+
+TEST_F(TwoDevicePageTest, SameModePutsEveryDeviceOnTheEffectAndLetsThemFollowTheAnimation)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Keyboard);
+    ASSERT_TRUE(page);
+    ui::DevicePageView* mousePage = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(mousePage);
+    select(page);
+    auto& keyboard = static_cast<CQuillonKeyboardDevice&>(page->device());
+    auto& mouse = static_cast<CQuillonMouseDevice&>(mousePage->device());
+    constexpr int kKeyboardOff = 28; // off on the keyboard is effect 9 on the mouse
+    constexpr int kMouseOff = 9;
+    auto* combo = pageControl<QComboBox>(page, "light_combo_modeSelect");
+    const int row = rowOfEffect(combo, kKeyboardOff);
+    ASSERT_GE(row, 0);
+    combo->setCurrentIndex(row);
+    emit combo->activated(row);
+    auto* sameMode = pageControl<QAbstractButton>(page, "deng_same_mode");
+    ASSERT_TRUE(sameMode && !sameMode->isHidden());
+    sameMode->click();
+
+    ASSERT_TRUE(waitFor([&] {
+        return !page->writes().busy() && !mousePage->writes().busy()
+               && settingsArea("ms")[mouse_record::kModeAt] == mouse.builtinEffects()[kMouseOff].value;
+    })) << "the mouse did not take the keyboard's effect";
+    EXPECT_EQ(mouse.lightSetting().selectItem, kMouseOff);
+    EXPECT_EQ(keyboard.lightSetting().selectItem, kKeyboardOff);
+    EXPECT_TRUE(keyboard.channel().synchronisedLighting());
+    EXPECT_TRUE(mouse.channel().synchronisedLighting());
+
+    // A change on the mouse's own panel takes it out of step again.
+    mousePage->runLightChange(mousePage->lightEditor().brightnessChanged(1));
+    ASSERT_TRUE(waitFor([&] { return !mousePage->writes().busy(); }));
+    EXPECT_FALSE(mouse.channel().synchronisedLighting());
+    EXPECT_TRUE(keyboard.channel().synchronisedLighting());
 }
 
 TEST_F(KeyboardPageTest, AFailedWriteIsToldAndNotTakenForSuccess)
@@ -305,6 +282,170 @@ TEST_F(AllPagesTest, PicturesOfEveryPageInBothLanguages)
         }
     }
     skin->texts().load(QStringLiteral("lan_en.xml"));
+}
+
+
+// The colour window over the window: `act` runs on it once it is up.
+void onColourWindow(QTimer& watcher, std::function<void(ui::CColorSelectWnd*)> act)
+{
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&watcher, act] {
+        auto* window = qobject_cast<ui::CColorSelectWnd*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        watcher.stop();
+        act(window);
+    });
+    watcher.start();
+}
+
+TEST_F(MousePageTest, StageSwatchOpensOneColourWindowAndOkWritesTheColour)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    auto& mouse = static_cast<CQuillonMouseDevice&>(page->device());
+    // The active stage's swatch is always in reach.
+    const int stage = mouse.activeStage();
+    const int other = (stage + 1) % ui::MouseSettingsPanel::kStages;
+    pageControl<QAbstractButton>(page, ("DPI_color_option_" + std::to_string(other)).c_str())->setEnabled(true);
+    int windowsSeen = 0;
+    QTimer watcher;
+    onColourWindow(watcher, [&](ui::CColorSelectWnd* window) {
+        // A second swatch clicked meanwhile opens no second window.
+        pageControl<QAbstractButton>(page, ("DPI_color_option_" + std::to_string(other)).c_str())->click();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            windowsSeen += qobject_cast<ui::CColorSelectWnd*>(top) && top->isVisible();
+        auto* edit = ui::findControl<QLineEdit>(window, QStringLiteral("color_edit_r"));
+        edit->setText(QStringLiteral("12"));
+        ui::findControl<QLineEdit>(window, QStringLiteral("color_edit_g"))->setText(QStringLiteral("34"));
+        ui::findControl<QLineEdit>(window, QStringLiteral("color_edit_b"))->setText(QStringLiteral("56"));
+        // Leaving the edit commits the three: told directly, as the window
+        // under test need not be the active one.
+        QFocusEvent left(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &left);
+        QTest::mouseClick(ui::findControl<QAbstractButton>(window, QStringLiteral("okbtn")), Qt::LeftButton);
+    });
+    const std::string swatch = "DPI_color_option_" + std::to_string(stage);
+    pageControl<QAbstractButton>(page, swatch.c_str())->click();
+    EXPECT_EQ(windowsSeen, 1);
+    EXPECT_FALSE(ui::IsColourWindowOpen());
+
+    namespace rec = mouse_record;
+    const std::size_t at = rec::kStagesAt + static_cast<std::size_t>(stage) * rec::kStageSize;
+    ASSERT_TRUE(waitFor([&] {
+        const auto area = settingsArea("ms");
+        return !page->writes().busy() && area[at + rec::kStageRedAt] == 12 && area[at + rec::kStageGreenAt] == 34
+               && area[at + rec::kStageBlueAt] == 56;
+    })) << "the settings record did not take the colour";
+    EXPECT_TRUE(pageControl(page, swatch.c_str())->styleSheet().contains(QStringLiteral("#0c2238")));
+    const DpiStage stored = mouse.dpiStages()[stage];
+    EXPECT_EQ(std::tuple(stored.red, stored.green, stored.blue), std::tuple(12, 34, 56));
+    const Json::Value saved = readjsonFile(mouse.profileData()->profilePath())["Device"][0];
+    EXPECT_EQ(saved["DPIStages"]["StageDPIs"][stage]["StageColorR"].asInt(), 12) << saved["DPIStages"].toStyledString();
+}
+
+TEST_F(MousePageTest, ClosingTheColourWindowChangesNothing)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    auto& mouse = static_cast<CQuillonMouseDevice&>(page->device());
+    const auto before = settingsArea("ms");
+    const std::string swatch = "DPI_color_option_" + std::to_string(mouse.activeStage());
+    const QString shown = pageControl(page, swatch.c_str())->styleSheet();
+    QTimer watcher;
+    bool opened = false;
+    onColourWindow(watcher, [&opened](ui::CColorSelectWnd* window) {
+        opened = true;
+        window->close();
+    });
+    pageControl<QAbstractButton>(page, swatch.c_str())->click();
+    EXPECT_TRUE(opened);
+    QTest::qWait(20);
+    EXPECT_FALSE(page->writes().busy());
+    EXPECT_EQ(settingsArea("ms"), before);
+    EXPECT_EQ(pageControl(page, swatch.c_str())->styleSheet(), shown);
+    EXPECT_TRUE(window->isVisible()); // the program goes on
+}
+
+TEST_F(MousePageTest, KeyListAndToolTipsNameEveryButtonAndItsAssignment)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    auto& mouse = static_cast<CQuillonMouseDevice&>(page->device());
+    // Every button as from the factory, but the right one does what the
+    // middle one did.
+    std::vector<KeyAssignmentEntry> keys;
+    for (const KeyTriple& factory : CQuillonMouseDevice::kFactoryButtons) {
+        const KeyAssignment assignment{factory.kind, factory.first, factory.second};
+        keys.push_back({.assignment = assignment, .defaultAssignment = assignment});
+    }
+    keys[1].assignment = KeyAssignment{0x10, 0x04, 0x00};
+    mouse.setKeyList(keys);
+    mouse.RefreshPage();
+    ASSERT_TRUE(waitFor([&] {
+        auto* name = pageControl<QLabel>(page, "device_setkeyinfo_name_1");
+        return name && name->text() == QStringLiteral("Middle button");
+    }));
+    struct Row {
+        int button;
+        const char* title;
+        const char* assigned;
+    };
+    for (const Row& row : {Row{0, "Left button", "Left button"}, Row{1, "Right button", "Middle button"}}) {
+        const QByteArray n = QByteArray::number(row.button);
+        EXPECT_EQ(pageControl<QLabel>(page, "device_setkeyinfo_title_" + n)->text(), QLatin1String(row.title));
+        EXPECT_EQ(pageControl<QLabel>(page, "device_setkeyinfo_name_" + n)->text(), QLatin1String(row.assigned));
+        EXPECT_EQ(page->keyButton(row.button)->toolTip(),
+                  ui::keyToolTipText(QLatin1String(row.title), QLatin1String(row.assigned)));
+        EXPECT_FALSE(pageControl(page, "device_setkeyinfo_row_" + n)->isHidden());
+    }
+    // A row follows its button.
+    page->keyButton(2)->hide();
+    mouse.RefreshPage();
+    ASSERT_TRUE(waitFor([&] { return pageControl(page, "device_setkeyinfo_row_2")->isHidden(); }));
+
+    page->keyButton(2)->show();
+    mouse.RefreshPage();
+    select(page);
+    pageControl<QAbstractButton>(page, "key_Op_tab")->click();
+    for (const char* language : {"en", "cn"}) {
+        skin->texts().load(QStringLiteral("lan_%1.xml").arg(QLatin1String(language)));
+        ASSERT_TRUE(waitFor([&] {
+            return pageControl<QLabel>(page, "device_setkeyinfo_title_0")->text()
+                   == skin->texts().text(QStringLiteral("mouse_key_left"));
+        })) << language;
+        QTest::qWait(30);
+        const QString path = QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-page-mouse-keys-%1.png").arg(QLatin1String(language));
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+    skin->texts().load(QStringLiteral("lan_en.xml"));
+}
+
+TEST_F(AllPagesTest, LogoAndLedButtonsNameTheCurrentEffect)
+{
+    for (DeviceKind kind : {DeviceKind::Mouse, DeviceKind::MousePad, DeviceKind::Headset}) {
+        ui::DevicePageView* page = readyPage(kind);
+        ASSERT_TRUE(page) << static_cast<int>(kind);
+        QWidget* button = kind == DeviceKind::Mouse ? pageControl(page, "logo") : static_cast<QWidget*>(page->ledButton(0));
+        ASSERT_TRUE(button) << static_cast<int>(kind);
+        const LightEditor& editor = page->lightEditor();
+        ASSERT_GE(editor.GetEffect(), 0);
+        const QString effect = skin->texts().text(QString::fromStdString(editor.effects()[editor.GetEffect()].name));
+        QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &ask);
+        EXPECT_EQ(button->toolTip(), ui::keyToolTipText(QStringLiteral("Lighting"), QStringLiteral("Overall effect: ") + effect))
+            << static_cast<int>(kind);
+    }
+    // A keyboard's keys keep their key tips.
+    ui::DevicePageView* keyboard = readyPage(DeviceKind::Keyboard);
+    ASSERT_TRUE(keyboard);
+    QWidget* key = keyboard->keyButton(10);
+    ASSERT_TRUE(key);
+    const QString tip = key->toolTip();
+    QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), key->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(key, &ask);
+    EXPECT_EQ(key->toolTip(), tip);
+    QToolTip::hideText();
 }
 
 } // namespace

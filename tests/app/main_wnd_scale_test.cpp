@@ -92,6 +92,15 @@ TEST_F(MainWndScaleTest, DevicesPluggedAfterStartUpScaleLikeTheRest)
             shown += item.shown;
         return shown == 4;
     }));
+    // A page made on arrival is scaled once it has been laid out: give the
+    // window its turn.
+    waitFor([&] {
+        const auto& items = window->deviceManager().items();
+        for (int item = 0; item < static_cast<int>(items.size()); ++item)
+            if (items[item].shown && sideOf(window->deviceList().page(item), "deng_Op_tab") != qRound(32 * 1.5))
+                return false;
+        return true;
+    });
     expectEveryPartAt(1.5);
 
     // Every page at 1.5x, for a look.

@@ -23,9 +23,12 @@
 #include "profiles/json_file.h"
 #include "simulator/simulated_backend.h"
 
+#include "denied_backend.h"
+
 namespace {
 
 using namespace vantorix;
+using vantorix::testing::DeniedBackend;
 
 struct Result {
     int exitCode = -1;
@@ -35,7 +38,7 @@ struct Result {
 // Every run of the tool in this program keeps its profiles, settings and
 // simulated device memory in a folder of its own, never in the user's home;
 // tests that look at those files name folders of their own.
-class HomeFolders final : public testing::Environment {
+class HomeFolders final : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -50,7 +53,7 @@ private:
     std::filesystem::path m_home;
 };
 // gtest owns the environment it is given.
-testing::Environment* const kHomeFolders = testing::AddGlobalTestEnvironment(new HomeFolders);
+::testing::Environment* const kHomeFolders = ::testing::AddGlobalTestEnvironment(new HomeFolders);
 
 // Which of the tool's streams a result holds.
 enum class Streams { OutputAndErrors, OutputOnly };
@@ -87,13 +90,13 @@ bool contains(const std::string& text, const std::string& part)
 }
 
 // A folder of its own for files the tool is pointed at.
-class CliFiles : public testing::Test {
+class CliFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_folder = std::filesystem::temp_directory_path()
                    / ("vantorix-cli-test-" + std::to_string(::getpid()) + "-"
-                      + testing::UnitTest::GetInstance()->current_test_info()->name());
+                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
     }
@@ -108,24 +111,6 @@ protected:
     std::string path(const std::string& name) const { return (m_folder / name).string(); }
 
     std::filesystem::path m_folder;
-};
-
-// The simulated products, whose interfaces this user may look at but not open.
-class DeniedBackend final : public HidBackend {
-public:
-    std::optional<std::vector<std::string>> enumerate() override { return m_products->enumerate(); }
-    std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,
-                                        HidOpenError* error) override
-    {
-        if (access == HidAccess::None)
-            return m_products->open(path, access, sharing, error);
-        if (error)
-            *error = HidOpenError::PermissionDenied;
-        return nullptr;
-    }
-
-private:
-    std::unique_ptr<sim::SimulatedBackend> m_products = sim::SimulatedBackend::create("kb-b,pad");
 };
 
 } // namespace
@@ -183,7 +168,7 @@ TEST(CliTest, InfoLabelsTheFieldsOfEachKind)
         {"kb-a", {"hardware revision:    not set\n", "firmware version:     0x0103\n"}, {"screen width"}},
         {"ms-rx",
          {"product:              ms-rx (through its receiver)\n", "device kind:          mouse (2)\n",
-          "sensor code:          0x3325\n", "recoil memory:        2048 bytes\n", "lowest DPI:           100\n"},
+          "sensor code:          0x3325\n", "recoil memory:        3072 bytes\n", "lowest DPI:           100\n"},
          {"screen width"}},
         {"hs", {"device kind:          headset (7)\n", "vendor id:            0x0c76\n"}, {"sensor code"}},
     };
@@ -281,7 +266,8 @@ TEST(CliTest, UsageListsEveryCommandAndHelpSucceeds)
                                  "\n  hid-caps <file> ",
                                  "\n  lighting <product|path> [--effect N] [--brightness 0-4] [--speed 0-4] "
                                  "[--direction 0|1] [--colour RRGGBB] [--multicolour on|off]\n",
-                                 "\n  show <product|path> ", "\n  game-event <start|end|kill|death> [N]\n"})
+                                 "\n  show <product|path> ", "\n  game-event <start|end|kill|death> [N]\n",
+                                 "\n  update check [--server URL] [--json]\n"})
             EXPECT_TRUE(contains(result.output, line)) << arguments << " lacks " << line << result.output;
     }
 }
@@ -636,10 +622,10 @@ TEST_F(CliDevices, AWriteTheDeviceRefusesFailsAndSaysSo)
     const cli::SessionFolders folders{.userData = path("data"), .defaultData = VANTORIX_DEFAULT_DATA_DIR};
     cli::LightingOptions wanted;
     wanted.brightness = 1;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const int exitCode = cli::RunWithDevice(
         *sim, "pad", [&](CQuillonUSBDevice& device) { return cli::ApplyLighting(device, wanted); }, folders);
-    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(exitCode, cli::kExitFailed);
     EXPECT_TRUE(contains(told, "writing the settings to the device failed")) << told;
 

@@ -217,9 +217,7 @@ TEST_F(DeviceManagerTest, SameModeFromTheMousePutsEachKindOnItsBreathingAndDrive
     from.red = 0x11;
     from.green = 0x22;
     from.blue = 0x33;
-    mouse.SetLightSetting(from);
-
-    const std::optional<SameModePlan> plan = PlanSameMode(mouse, manager->devices());
+    const std::optional<SameModePlan> plan = PlanSameMode(DeviceKind::Mouse, from, manager->devices());
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->effect, SyncEffect::Breathing);
     ASSERT_EQ(plan->targets.size(), 2u);
@@ -234,10 +232,9 @@ TEST_F(DeviceManagerTest, SameModeFromTheMousePutsEachKindOnItsBreathingAndDrive
         EXPECT_EQ(target.setting.red, 0x11);
         target.device->channel().setSynchronisedLighting(true);
     }
-    LightSetting noCounterpart = keyboard.lightSetting();
+    LightSetting noCounterpart = from;
     noCounterpart.selectItem = 7;
-    keyboard.SetLightSetting(noCounterpart);
-    EXPECT_FALSE(PlanSameMode(keyboard, manager->devices()));
+    EXPECT_FALSE(PlanSameMode(DeviceKind::Keyboard, noCounterpart, manager->devices()));
 
     SynchronisedLighting& sync = manager->synchronisedLighting();
     sync.follow(plan->effect, plan->kept);

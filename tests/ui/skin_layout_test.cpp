@@ -48,7 +48,8 @@ const std::vector<const char*> kLayouts = {
     "XML/CustomControlXML/LightControl.ui", "XML/CustomControlXML/KeySetControl.ui",
     "XML/CustomControlXML/MacroControl.ui", "XML/CustomControlXML/ShootControl.ui",
     "XML/CustomControlXML/Voice6533Control.ui", "XML/CustomControlXML/MagicControl.ui",
-    "XML/CustomControlXML/VirtualSet.ui",
+    "XML/CustomControlXML/VirtualSet.ui", "PalletDialog.ui",
+    "setwnd.ui", "XML/CustomControlXML/device_Update_list_item.ui",
 };
 
 // Collects what Qt warns about while a layout is built (unknown classes or
@@ -518,7 +519,8 @@ TEST_F(SkinLayoutTest, EveryTextKeyHasAnEnglishAndAChineseText)
         QStringLiteral("hd_device_name_text"),     QStringLiteral("hub_device_name_text"),
         QStringLiteral("unknow_device_name_text"), QStringLiteral("Phone_type_iphone"),
         QStringLiteral("Phone_type_samsung"),      QStringLiteral("Phone_type_other"),
-        QStringLiteral("Phone_type_no_device"),
+        QStringLiteral("Phone_type_no_device"),    QStringLiteral("Light_Set"),
+        QStringLiteral("Overall_Light_Set"),
     };
     for (const char* file : kLayouts) {
         QWidget* root = load(file);

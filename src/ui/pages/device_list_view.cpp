@@ -10,6 +10,7 @@
 #include "ui/kit/skin.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
+#include "ui/pages/keyboard_screen_view.h"
 #include "ui/pages/mp_device_power_ui.h"
 
 namespace vantorix::ui {
@@ -147,8 +148,12 @@ void DeviceListView::refreshRequested(CQuillonUSBDevice& device)
         view->refresh();
 }
 
-void DeviceListView::deviceMessage(CQuillonUSBDevice&, DeviceMessage message, int param)
+void DeviceListView::deviceMessage(CQuillonUSBDevice& device, DeviceMessage message, int param)
 {
+    // A keyboard asks for its screen's drawing window: its page's Screen tab makes it.
+    if (message == DeviceMessage::ScreenWindowWanted)
+        if (DevicePageView* view = pageOf(&device); view && view->keyboardScreen())
+            view->keyboardScreen()->showDrawingWindow();
     emit messageFromDevice(static_cast<int>(message), param);
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "devices/device_keys.h"
 #include "devices/quillon_keyboard_device.h"
 #include "devices/quillon_usb_device.h"
 #include "ui/controls/device_key_button_ui.h"
@@ -20,10 +21,14 @@
 #include "ui/kit/notify_routes.h"
 #include "ui/kit/skin.h"
 #include "ui/pages/device_kind_view.h"
+#include "ui/pages/key_set_control_ui.h"
 #include "ui/pages/light_control_ui.h"
+#include "ui/pages/macro_control_ui.h"
 #include "ui/pages/key_tool_tips.h"
+#include "ui/pages/keyboard_screen_view.h"
 #include "ui/pages/keyboard_settings_view.h"
 #include "ui/pages/mouse_settings_panel.h"
+#include "ui/pages/shoot_control_ui.h"
 #include "ui/pages/skin_layout_name.h"
 
 namespace vantorix::ui {
@@ -37,6 +42,9 @@ constexpr std::array<const char*, kFunctionPageCount> kOperationTabs = {
 
 // The page's place for its lighting panel.
 const QString kLightPanelSlot = QStringLiteral("LightControlItem");
+// The page's place for its key assignment editor.
+const QString kKeySetSlot = QStringLiteral("KeySetControlItem");
+const QString kMacroSlot = QStringLiteral("MacroControlItem");
 // How soon the page looks again when the device's work held the profile data.
 constexpr std::chrono::milliseconds kModelBusyRetry{30};
 // Told when a write to the device failed.
@@ -83,6 +91,11 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
             return;
         }
         unsetCursor();
+        std::unique_lock model(m_device.modelLock(), std::try_to_lock);
+        if (!model.owns_lock()) {
+            refreshLater();
+            return;
+        }
         showLighting();
         if (m_mouseSettings)
             m_mouseSettings->refresh();
@@ -92,9 +105,15 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
     buildLightPanel(skin);
     installLightingToolTips(*this, skin.texts());
     if (device.objectKind() == DeviceKind::Mouse)
-        m_mouseSettings = std::make_unique<MouseSettingsPanel>(*this);
-    if (device.objectKind() == DeviceKind::Keyboard)
+        m_mouseSettings = std::make_unique<MouseSettingsPanel>(*this, skin);
+    if (device.objectKind() == DeviceKind::Mouse && findControl(this, QStringLiteral("ShootControlItem")))
+        m_shoot = new CShootControlUI(*this, skin);
+    if (device.objectKind() == DeviceKind::Keyboard) {
         m_keyboardSettings = std::make_unique<KeyboardSettingsView>(*this, skin);
+        m_keyboardScreen = std::make_unique<KeyboardScreenView>(*this, skin);
+    }
+    buildKeySetControl(skin);
+    buildMacroControl(skin);
     // The page shows the model as it is; the model opens on the first page.
     refresh();
 }
@@ -120,6 +139,36 @@ void DevicePageView::buildLightPanel(const Skin& skin)
     m_lightPanel->setObjectName(kLightPanelSlot);
     showLighting();
     m_lightPanel->bind(&m_lightEditor, [this](const LightChange& change) { runLightChange(change); });
+}
+
+void DevicePageView::buildMacroControl(const Skin& skin)
+{
+    if (!keyPageOf(m_device.objectKind()))
+        return;
+    QWidget* slot = findControl(this, kMacroSlot);
+    if (!slot || !slot->parentWidget())
+        return;
+    QWidget* parent = slot->parentWidget();
+    m_macros = new CMacroControlUI(*this, skin, parent);
+    if (parent->layout())
+        delete parent->layout()->replaceWidget(slot, m_macros);
+    delete slot;
+    m_macros->setObjectName(kMacroSlot);
+}
+
+void DevicePageView::buildKeySetControl(const Skin& skin)
+{
+    if (!keyPageOf(m_device.objectKind()))
+        return;
+    QWidget* slot = findControl(this, kKeySetSlot);
+    if (!slot || !slot->parentWidget())
+        return;
+    QWidget* parent = slot->parentWidget();
+    m_keySet = new CKeySetControlUI(*this, skin, parent);
+    if (parent->layout())
+        delete parent->layout()->replaceWidget(slot, m_keySet);
+    delete slot;
+    m_keySet->setObjectName(kKeySetSlot);
 }
 
 void DevicePageView::refreshLater()
@@ -275,6 +324,8 @@ void DevicePageView::refresh()
         m_mouseSettings->refresh();
     if (m_keyboardSettings)
         m_keyboardSettings->refresh();
+    if (m_keySet)
+        m_keySet->refresh();
     showLedPreview();
 }
 

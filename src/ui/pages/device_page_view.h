@@ -14,6 +14,7 @@
 #include "devices/quillon_usb_device.h"
 #include "lighting/light_editor.h"
 #include "ui/pages/device_write_queue.h"
+#include "ui/pages/key_set_control_ui.h"
 #include "ui/pages/light_control_ui.h"
 
 class QAbstractButton;
@@ -22,8 +23,11 @@ class QStackedWidget;
 namespace vantorix::ui {
 
 class CDeviceKeyButtonUI;
+class KeyboardScreenView;
 class KeyboardSettingsView;
 class MouseSettingsPanel;
+class CShootControlUI;
+class CMacroControlUI;
 class Skin;
 
 // What a page needs from the window it is shown in.
@@ -51,6 +55,8 @@ public:
     // Shows the device's function page (its tab checked, the others clear)
     // and refreshes what depends on the model.
     void refresh();
+    // A refresh waits for the device's work to let go of the profile data.
+    bool refreshPending() const { return m_refreshPending; }
     // Shows the LEDs' current colours on their buttons.
     void showLedPreview();
 
@@ -62,7 +68,14 @@ public:
     LightEditor& lightEditor() { return m_lightEditor; }
     CLightControlUI* lightPanel() const { return m_lightPanel; }
     MouseSettingsPanel* mouseSettings() const { return m_mouseSettings.get(); }
+    CShootControlUI* shootControl() const { return m_shoot; }
     KeyboardSettingsView* keyboardSettings() const { return m_keyboardSettings.get(); }
+    // A keyboard's Screen tab (disabled while the keyboard shows no screen).
+    KeyboardScreenView* keyboardScreen() const { return m_keyboardScreen.get(); }
+    // The key assignment editor of a keyboard or mouse page; null elsewhere.
+    CKeySetControlUI* keySetControl() const { return m_keySet; }
+    // The macro editor of a keyboard or mouse page; null elsewhere.
+    CMacroControlUI* macroControl() const { return m_macros; }
     DeviceWriteQueue& writes() { return *m_writes; }
 
     void setContext(PageContext context) { m_context = std::move(context); }
@@ -88,6 +101,8 @@ private:
     void bindKeyButtons();
     void hideTabsOfKind();
     void buildLightPanel(const Skin& skin);
+    void buildKeySetControl(const Skin& skin);
+    void buildMacroControl(const Skin& skin);
     void showLighting();
     void refreshLater();
     void writeFinished(int result);
@@ -106,7 +121,11 @@ private:
     LightPanelLists m_lightLists;
     QPointer<CLightControlUI> m_lightPanel;
     std::unique_ptr<MouseSettingsPanel> m_mouseSettings;
+    CShootControlUI* m_shoot = nullptr; // a child object of the page
     std::unique_ptr<KeyboardSettingsView> m_keyboardSettings;
+    std::unique_ptr<KeyboardScreenView> m_keyboardScreen;
+    QPointer<CKeySetControlUI> m_keySet;
+    CMacroControlUI* m_macros = nullptr; // a child of the page
     bool m_telling = false; // a failure box is open
     bool m_refreshPending = false;
     // Last: it goes first, so no write is running while the rest goes.

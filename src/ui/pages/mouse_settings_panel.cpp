@@ -1,15 +1,24 @@
 #include "mouse_settings_panel.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 
 #include "devices/quillon_mouse_device.h"
+#include "ui/controls/device_key_button_ui.h"
 #include "ui/kit/checked_state.h"
 #include "ui/kit/find_control.h"
+#include "ui/kit/skin.h"
 #include "ui/pages/device_page_view.h"
+#include "ui/pages/key_tool_tips.h"
+#include "ui/windows/color_select_wnd.h"
 
 namespace vantorix::ui {
 namespace {
@@ -25,13 +34,25 @@ const QString kDoubleClick = QStringLiteral("double_click_slider");
 const QString kScrollSpeed = QStringLiteral("scroll_speed_slider");
 const QString kPrecision = QStringLiteral("pointer_precision_check");
 const QString kScrollsPage = QStringLiteral("scrolls_page_check");
+const QString kKeyList = QStringLiteral("device_setkeyinfo_list");
+const QString kKeyRow = QStringLiteral("device_setkeyinfo_row_");
+const QString kKeyRowTitle = QStringLiteral("device_setkeyinfo_title_");
+const QString kKeyRowName = QStringLiteral("device_setkeyinfo_name_");
+
+QString swatchStyle(const QColor& colour)
+{
+    return QStringLiteral("background: %1; border: 1px solid #2f3542; border-radius: 4px;").arg(colour.name());
+}
 
 } // namespace
 
-MouseSettingsPanel::MouseSettingsPanel(DevicePageView& page)
-    : m_page(page), m_mouse(static_cast<CQuillonMouseDevice&>(page.device()))
+MouseSettingsPanel::MouseSettingsPanel(DevicePageView& page, const Skin& skin)
+    : m_page(page), m_mouse(static_cast<CQuillonMouseDevice&>(page.device())), m_skin(skin)
 {
     connectInput();
+    // The button names are language texts: the page is shown again (when
+    // the model can be read) in the new language.
+    connect(&skin.texts(), &TextResources::languageChanged, this, [this] { m_page.refresh(); });
     refresh();
 }
 
@@ -126,6 +147,11 @@ void MouseSettingsPanel::connectInput()
                     last->setEnabled(false);
                 change([n, on](CQuillonMouseDevice& m) { m.setStageEnabled(n, on); }, Write::Record, {});
             });
+        if (auto* swatch = control<QAbstractButton>(kStageColour, n))
+            connect(swatch, &QAbstractButton::clicked, this, [this, user, n] {
+                if (user())
+                    chooseStageColour(n);
+            });
         if (auto* box = control<QAbstractButton>(kStageSelect, n))
             connect(box, &QAbstractButton::clicked, this, [this, user, n] {
                 if (!user())
@@ -201,7 +227,98 @@ void MouseSettingsPanel::refresh()
     m_showing = true;
     showStages();
     showPointer();
+    showKeys();
     m_showing = wasShowing;
+}
+
+void MouseSettingsPanel::chooseStageColour(int stage)
+{
+    auto* swatch = control<QWidget>(kStageColour, stage);
+    if (!swatch)
+        return;
+    // The colour the swatch shows: the model may be busy with a write.
+    const QColor current = m_stageColours[stage];
+    const int dpi = m_page.context().windowDpi ? m_page.context().windowDpi() : 96;
+    // The window runs modally: the page may go meanwhile (its mouse unplugged).
+    QPointer<MouseSettingsPanel> alive(this);
+    QPointer<QWidget> aliveSwatch(swatch);
+    const std::optional<quint32> chosen = ChooseColour(&m_page, current.rgb(), dpi);
+    if (!chosen || !alive || !aliveSwatch)
+        return;
+    const QColor colour = QColor::fromRgb(*chosen);
+    m_stageColours[stage] = colour;
+    aliveSwatch->setStyleSheet(swatchStyle(colour));
+    const auto red = static_cast<std::uint8_t>(colour.red());
+    const auto green = static_cast<std::uint8_t>(colour.green());
+    const auto blue = static_cast<std::uint8_t>(colour.blue());
+    change([stage, red, green, blue](CQuillonMouseDevice& m) { m.setStageColour(stage, red, green, blue); },
+           Write::Record, "stage-colour-" + std::to_string(stage));
+}
+
+QWidget* MouseSettingsPanel::keyRow(QWidget* list, int row)
+{
+    if (auto* existing = control<QWidget>(kKeyRow, row))
+        return existing;
+    if (!list->layout())
+        new QVBoxLayout(list);
+    auto* widget = new QWidget(list);
+    widget->setObjectName(kKeyRow + QString::number(row));
+    widget->setFixedHeight(kKeyRowHeight);
+    widget->hide();
+    widget->setEnabled(false);
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* title = new QLabel(widget);
+    title->setObjectName(kKeyRowTitle + QString::number(row));
+    title->setFixedWidth(kKeyTitleWidth);
+    title->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    auto* name = new QLabel(widget);
+    name->setObjectName(kKeyRowName + QString::number(row));
+    name->setFixedWidth(kKeyNameWidth);
+    name->setStyleSheet(QStringLiteral("color: #0099FF;"));
+    layout->addWidget(title);
+    layout->addWidget(name);
+    layout->addStretch(1);
+    list->layout()->addWidget(widget);
+    return widget;
+}
+
+void MouseSettingsPanel::showKeys()
+{
+    const std::vector<KeyAssignmentEntry> keys = m_mouse.keyList();
+    const std::vector<std::string> noMacros;
+    const std::vector<std::string>& macros = m_mouse.macroNames() ? *m_mouse.macroNames() : noMacros;
+    auto* list = control<QWidget>(kKeyList);
+    const int count = static_cast<int>(std::min(keys.size(), CQuillonMouseDevice::kLogicalButtonCount));
+    for (int n = 0; n < count; ++n) {
+        const MouseButtonName name = mouseButtonName(static_cast<std::size_t>(n), keys[n].assignment, macros,
+                                                     m_skin.texts());
+        CDeviceKeyButtonUI* button = m_page.keyButton(n);
+        // An assignment without a name leaves the button's tip as it was.
+        if (button && !name.assigned.isEmpty())
+            button->setToolTip(keyToolTipText(name.title, name.assigned));
+        if (!list)
+            continue;
+        QWidget* row = keyRow(list, n);
+        auto* title = control<QLabel>(kKeyRowTitle, n);
+        auto* assigned = control<QLabel>(kKeyRowName, n);
+        title->setText(name.title);
+        assigned->setText(assigned->fontMetrics().elidedText(name.assigned, Qt::ElideRight, kKeyNameWidth));
+        assigned->setToolTip(name.assigned);
+        // A row is shown while its button is.
+        const bool shown = button && !button->isHidden();
+        row->setVisible(shown);
+        row->setEnabled(shown);
+    }
+    // Rows of buttons the list no longer has.
+    for (int n = count;; ++n) {
+        QWidget* row = control<QWidget>(kKeyRow, n);
+        if (!row)
+            break;
+        row->hide();
+        row->setEnabled(false);
+    }
 }
 
 void MouseSettingsPanel::showStages()
@@ -224,9 +341,9 @@ void MouseSettingsPanel::showStages()
             enable->setEnabled(n != active);
         }
         SetCheckedQuietly(control<QAbstractButton>(kStageSelect, n), n == active);
+        m_stageColours[n] = QColor(stage.red, stage.green, stage.blue);
         if (auto* swatch = control<QWidget>(kStageColour, n))
-            swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #2f3542; border-radius: 4px;")
-                                      .arg(QColor(stage.red, stage.green, stage.blue).name()));
+            swatch->setStyleSheet(swatchStyle(m_stageColours[n]));
     }
 }
 

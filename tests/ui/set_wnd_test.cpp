@@ -1,0 +1,265 @@
+#include "ui/windows/set_wnd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "../online/loopback_server.h"
+#include "platform/settings_store.h"
+#include "ui/controls/register_controls.h"
+#include "ui/kit/find_control.h"
+#include "ui/kit/skin.h"
+#include "ui/windows/update_info_list_item_ui.h"
+
+using namespace vantorix;
+using namespace vantorix::ui;
+using vantorix::testing::LoopbackServer;
+
+namespace {
+
+constexpr int kBoundMs = 10000;
+
+// The settings window over an update server on 127.0.0.1 that offers a new
+// keyboard firmware and nothing else; its settings and data in a folder of
+// the test's own.
+class SetWndTest : public ::testing::Test {
+protected:
+    SetWndTest()
+    {
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        registerControls(skin.controls());
+        skin.texts().load("lan_en.xml");
+        Skin::setCurrent(&skin);
+        qApp->setStyleSheet(skin.styleSheet());
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantorix-set-wnd-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            folder = pattern;
+        server.routes().Post("/api/updates", [this](const httplib::Request& request, httplib::Response& response) {
+            ++requests;
+            if (request.get_param_value("app_key") == "ORBEX_1_QT72K01A_KB_1")
+                response.set_content(R"({"name":"KB","version":"0106","version_name":"1.06","path":"https://x/kb"})",
+                                     "application/json");
+            else
+                response.set_content("{}", "application/json");
+        });
+        server.start();
+    }
+    ~SetWndTest() override
+    {
+        window.reset();
+        Skin::setCurrent(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    void writeSettings(const std::string& text) { std::ofstream(folder / "settings.ini") << text; }
+
+    UpdateEnvironment environment()
+    {
+        std::vector<UpdateRow> rows = ApplicationUpdateRows();
+        rows[0].currentVersion = 0x0101;
+        rows[1].currentVersion = 0x0105;
+        rows[3].currentVersion = 1000;
+        rows[3].versionText = "V1.0.0.0";
+        return {folder / "settings.ini", folder, [rows] { return rows; }, [] { return std::string("2026-12-13"); }};
+    }
+
+    CSetWnd& open()
+    {
+        window = std::make_unique<CSetWnd>(skin, environment());
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
+    template <class T = QWidget>
+    T* part(const QString& name) const
+    {
+        T* control = findControl<T>(window.get(), name);
+        EXPECT_NE(control, nullptr) << name.toStdString();
+        return control;
+    }
+    void click(const char* name) const
+    {
+        QTest::mouseClick(part<QAbstractButton>(QLatin1String(name)), Qt::LeftButton);
+    }
+    QString status() const { return part<QLabel>(QStringLiteral("Update_Status_text"))->text(); }
+    bool waitForCheck() const
+    {
+        return QTest::qWaitFor([this] { return !window->updatePage().checking(); }, kBoundMs);
+    }
+    std::vector<CUpdateInfoListItemUI*> rows() const
+    {
+        const auto found = window->findChildren<CUpdateInfoListItemUI*>();
+        std::vector<CUpdateInfoListItemUI*> items(found.begin(), found.end());
+        std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->index() < b->index(); });
+        return items;
+    }
+
+    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    std::filesystem::path folder;
+    LoopbackServer server;
+    std::atomic<int> requests{0};
+    std::unique_ptr<CSetWnd> window;
+};
+
+TEST_F(SetWndTest, EveryStatusHasAnEnglishAndAChineseText)
+{
+    std::vector<QString> keys = {QStringLiteral("UpdateNotAllowedText")};
+    for (const UpdateRowStatusRow& row : kUpdateRowStatuses)
+        keys.push_back(QString::fromLatin1(row.textKey.data(), row.textKey.size()));
+    for (const std::string_view key : kUpdateWindowTextKeys)
+        keys.push_back(QString::fromLatin1(key.data(), key.size()));
+    for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
+        ASSERT_TRUE(skin.texts().load(QLatin1String(language)));
+        for (const QString& key : keys)
+            EXPECT_TRUE(skin.texts().contains(key)) << language << ": " << key.toStdString();
+    }
+}
+
+TEST_F(SetWndTest, AsksFirstAndContactsNothingUntilAllowed)
+{
+    writeSettings("[Update]\nServer=" + server.url() + "\n");
+    open();
+    EXPECT_TRUE(part(QStringLiteral("update_permission_layout"))->isVisible());
+    EXPECT_FALSE(window->updatePage().checking());
+    EXPECT_EQ(requests, 0);
+
+    click("update_deny_btn");
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateNotAllowedText")));
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(SettingsStore(folder / "settings.ini").flag("Update", "Allowed").has_value());
+
+    // Not allowed is not remembered as a refusal: the next opening asks again.
+    ASSERT_TRUE(window->tryClose());
+    open();
+    EXPECT_TRUE(part(QStringLiteral("update_permission_layout"))->isVisible());
+    EXPECT_EQ(requests, 0);
+}
+
+TEST_F(SetWndTest, AllowedCheckFindsTheUpdateAndShowsItInBothLanguages)
+{
+    writeSettings("[Update]\nServer=" + server.url() + "\n");
+    open();
+    click("update_allow_btn");
+    EXPECT_EQ(SettingsStore(folder / "settings.ini").flag("Update", "Allowed"), true);
+    ASSERT_TRUE(waitForCheck());
+    EXPECT_EQ(requests, 3); // mouse, keyboard, program: the second keyboard has no version
+    EXPECT_FALSE(part(QStringLiteral("update_permission_layout"))->isVisible());
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("HaveUpdateInfoText")));
+    ASSERT_TRUE(part(QStringLiteral("update_fw_and_ap"))->isVisible());
+
+    click("update_fw_and_ap");
+    EXPECT_EQ(part<QStackedWidget>(QStringLiteral("get_update_tab_layout"))->currentIndex(), 1);
+    const auto items = rows();
+    ASSERT_EQ(items.size(), 3u);
+    const auto* keyboard = items[1];
+    QApplication::processEvents(); // the page's layout takes the rows
+    EXPECT_TRUE(keyboard->isVisible());
+    EXPECT_GT(keyboard->geometry().height(), 0);
+    EXPECT_EQ(keyboard->checkBox()->text(), QStringLiteral("KB"));
+    EXPECT_TRUE(keyboard->checkBox()->isChecked());
+    EXPECT_TRUE(keyboard->checkBox()->isEnabled());
+    EXPECT_EQ(findControl<QLabel>(keyboard, QStringLiteral("updateRev"))->text(), QStringLiteral("V0106"));
+    EXPECT_EQ(keyboard->statusLabel()->text(), QStringLiteral("Update available"));
+    EXPECT_FALSE(items[0]->checkBox()->isEnabled());
+    EXPECT_FALSE(findControl<QLabel>(items[0], QStringLiteral("updateRev"))->isVisible());
+    EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-update-window-en.png")));
+
+    ASSERT_TRUE(skin.texts().load(QStringLiteral("lan_cn.xml")));
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("HaveUpdateInfoText")));
+    EXPECT_EQ(keyboard->statusLabel()->text(), skin.texts().text(QStringLiteral("NeedUpdateText")));
+    EXPECT_NE(keyboard->statusLabel()->text(), QStringLiteral("Update available"));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-update-window-cn.png")));
+}
+
+TEST_F(SetWndTest, WindowStatusTellsWhatTheCheckFound)
+{
+    const struct {
+        std::string server;
+        const char* statusKey;
+        QString after;
+    } cases[] = {
+        {"http://127.0.0.1:1/", "NoUpdateInfoText", QString()},
+        {"", "NoUpdateInfoText", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        writeSettings("[Update]\nAllowed=1\nServer=" + c.server + "\n");
+        open(); // allowed before: the check starts without a question
+        EXPECT_FALSE(part(QStringLiteral("update_permission_layout"))->isVisible());
+        ASSERT_TRUE(waitForCheck());
+        EXPECT_EQ(status(), skin.texts().text(QLatin1String(c.statusKey)) + c.after);
+        ASSERT_TRUE(window->tryClose());
+    }
+
+    // Every row up to date: the date of the check before this one.
+    std::ofstream(folder / "updatetime.config") << R"({"updatelasttime": {"value": "2026-12-1"}})";
+    server.routes().Post("/api/updates", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{}", "application/json");
+    });
+    writeSettings("[Update]\nAllowed=1\nServer=http://127.0.0.1:" + std::to_string(server.port()) + "/other/\n");
+    open();
+    ASSERT_TRUE(waitForCheck());
+    EXPECT_EQ(window->updatePage().list().windowStatus(), UpdateWindowStatus::UpToDate);
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateIsLastText")) + QStringLiteral("2026-12-1"));
+}
+
+TEST_F(SetWndTest, RefusesToCloseWhileAnUpdateIsUnderWay)
+{
+    writeSettings("[Update]\nAllowed=1\nServer=" + server.url() + "\n");
+    open();
+    ASSERT_TRUE(waitForCheck());
+    click("update_fw_and_ap");
+    click("update_OK_btn");
+    EXPECT_EQ(window->updatePage().list().rows()[1].status, kRowWaiting);
+    EXPECT_FALSE(part(QStringLiteral("update_OK_btn"))->isEnabled());
+    EXPECT_EQ(part<QStackedWidget>(QStringLiteral("get_update_tab_layout"))->currentIndex(), 0);
+
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    click("closebtn");
+    EXPECT_TRUE(window->isVisible());
+
+    window->updatePage().setCurrentRow(1);
+    window->updatePage().applyProgress(UpdateProgress::Done, 0);
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateIsLastText")) + QStringLiteral("2026-12-13"));
+    click("closebtn");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SetWndTest, ClosingEndsACheckThatWaitsForAnAnswer)
+{
+    int port = 0;
+    UniqueFd silent = vantorix::testing::LoopbackSocket(true, &port);
+    writeSettings("[Update]\nAllowed=1\nServer=http://127.0.0.1:" + std::to_string(port) + "/\n");
+    open();
+    ASSERT_TRUE(window->updatePage().checking());
+    EXPECT_TRUE(part(QStringLiteral("update_status_ring"))->isVisible());
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("GetUpdateInfoText")));
+
+    const auto started = std::chrono::steady_clock::now();
+    click("closebtn");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    window.reset();
+    // Whatever the stopped worker still posts finds no window.
+    QCoreApplication::processEvents();
+}
+
+} // namespace
