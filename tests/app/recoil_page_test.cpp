@@ -51,6 +51,7 @@ TEST_F(RecoilPageTest, BulletsAreEditedIntoTheGunsFileAndWrittenToTheMouse)
 
     click(page, "shoot_gun_op_2");
     EXPECT_EQ(shoot->selectedGun(), 2);
+    click(page, "shootdate_reset_btn"); // the factory pattern to start from
     click(page, "bullet_op_28");
     click(page, "bullet_selected_next");
     click(page, "bullet_selected_next");

@@ -312,13 +312,20 @@ void DevicePageView::refresh()
         refreshLater();
         return;
     }
-    selectOperationTab(m_device.GetFunctionPage());
-    const FunctionTabs tabs = m_device.functionTabs();
-    if (m_functionSwitch && tabs.functionTab < m_functionSwitch->count())
-        m_functionSwitch->setCurrentIndex(tabs.functionTab);
-    if (m_keyFunctionSwitch && tabs.keyFunctionTab != kTabUnchanged
-        && tabs.keyFunctionTab < m_keyFunctionSwitch->count())
-        m_keyFunctionSwitch->setCurrentIndex(tabs.keyFunctionTab);
+    // The tabs move when the function page changes, not on every refresh:
+    // a panel the user opened within the page (the mouse's recoil patterns)
+    // stays open while the device's work comes back.
+    const FunctionPage page = m_device.GetFunctionPage();
+    if (m_shownPage != page) {
+        m_shownPage = page;
+        selectOperationTab(page);
+        const FunctionTabs tabs = m_device.functionTabs();
+        if (m_functionSwitch && tabs.functionTab < m_functionSwitch->count())
+            m_functionSwitch->setCurrentIndex(tabs.functionTab);
+        if (m_keyFunctionSwitch && tabs.keyFunctionTab != kTabUnchanged
+            && tabs.keyFunctionTab < m_keyFunctionSwitch->count())
+            m_keyFunctionSwitch->setCurrentIndex(tabs.keyFunctionTab);
+    }
     showLighting();
     if (m_mouseSettings)
         m_mouseSettings->refresh();

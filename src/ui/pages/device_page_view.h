@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ private:
     CMacroControlUI* m_macros = nullptr; // a child of the page
     bool m_telling = false; // a failure box is open
     bool m_refreshPending = false;
+    std::optional<FunctionPage> m_shownPage; // whose tabs the page shows
     // Last: it goes first, so no write is running while the rest goes.
     std::unique_ptr<DeviceWriteQueue> m_writes;
 };

@@ -21,7 +21,7 @@
 namespace vantorix::ui {
 namespace {
 
-constexpr int kBulletColumns = 10;
+constexpr int kBulletColumns = 6;
 // Pages of the mouse's "device_key_function_switch".
 constexpr int kKeysKeyPage = 1;
 constexpr int kRecoilKeyPage = 2;
@@ -41,7 +41,7 @@ public:
     RecoilPatternView(const RecoilPatterns& patterns, int gun, const int& selected, QWidget* parent)
         : QWidget(parent), m_patterns(patterns), m_gun(gun), m_selected(selected)
     {
-        setMinimumSize(240, 240);
+        setMinimumSize(130, 200);
     }
 
 protected:
@@ -131,6 +131,7 @@ void CShootControlUI::makeBulletOptions()
         option->setProperty("buttonRole", QStringLiteral("chip"));
         option->setCheckable(true);
         option->setAutoExclusive(true);
+        option->setMinimumWidth(36);
         layout->addWidget(option, b / kBulletColumns, b % kBulletColumns);
         m_bullets[b] = option;
     }
