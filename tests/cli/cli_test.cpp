@@ -23,17 +23,18 @@
 #include "profiles/json_file.h"
 #include "simulator/simulated_backend.h"
 
+#include "cli_run.h"
 #include "denied_backend.h"
 
 namespace {
 
 using namespace vantorix;
+using vantorix::testing::contains;
 using vantorix::testing::DeniedBackend;
-
-struct Result {
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
+using vantorix::testing::lines;
+using vantorix::testing::runCli;
+using Result = vantorix::testing::CliResult;
+using Streams = vantorix::testing::CliStreams;
 
 // Every run of the tool in this program keeps its profiles, settings and
 // simulated device memory in a folder of its own, never in the user's home;
@@ -54,40 +55,6 @@ private:
 };
 // gtest owns the environment it is given.
 ::testing::Environment* const kHomeFolders = ::testing::AddGlobalTestEnvironment(new HomeFolders);
-
-// Which of the tool's streams a result holds.
-enum class Streams { OutputAndErrors, OutputOnly };
-
-Result runCli(const std::string& arguments, const std::string& environment = {},
-              Streams streams = Streams::OutputAndErrors)
-{
-    const std::string command = environment + " " VANTORIX_CLI " " + arguments
-                                + (streams == Streams::OutputAndErrors ? " 2>&1" : " 2>/dev/null");
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> all;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        all.push_back(line);
-    return all;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // A folder of its own for files the tool is pointed at.
 class CliFiles : public ::testing::Test {

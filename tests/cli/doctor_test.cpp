@@ -1,8 +1,5 @@
 // `vantorix-cli doctor`: one line per finding about each attached device and
 // the desktop, naming the udev rule where access is refused.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +9,7 @@
 #include "cli/doctor.h"
 #include "simulator/simulated_backend.h"
 
+#include "cli_run.h"
 #include "denied_backend.h"
 
 using namespace vantorix;
@@ -114,15 +112,9 @@ TEST_F(DoctorTest, TheDesktopsSessionBusAndNotificationArea)
 
 TEST(DoctorCommandTest, OnThisMachineItSaysWhatItFindsAndSucceeds)
 {
-    FILE* pipe = ::popen(VANTORIX_CLI " doctor 2>&1", "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_FALSE(output.empty());
+    const vantorix::testing::CliResult result = vantorix::testing::runCli("doctor");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(result.output.empty());
 }
 
 } // namespace

@@ -1,9 +1,5 @@
 // `keys show` and `keys set`, on simulated devices and on the device folders
 // alone, as a user runs them.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,54 +8,20 @@
 
 #include "profiles/json_file.h"
 
+#include "cli_run.h"
+
 using vantorix::parseJsonText;
 using vantorix::readjsonFile;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
+using vantorix::testing::CliFolderTest;
+using vantorix::testing::contains;
+using Result = vantorix::testing::CliResult;
+using Streams = vantorix::testing::CliStreams;
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// Each test keeps its profiles and the simulated devices' memory in a folder
-// of its own.
-class KeysCommandTest : public ::testing::Test {
+class KeysCommandTest : public CliFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_folder = std::filesystem::temp_directory_path()
-                   / ("vantorix-keys-test-" + std::to_string(::getpid()) + "-"
-                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    enum class Streams { OutputAndErrors, OutputOnly };
-    Result run(const std::string& arguments, Streams streams = Streams::OutputAndErrors) const
-    {
-        const std::string command = "XDG_DATA_HOME='" + (m_folder / "data").string() + "' XDG_STATE_HOME='"
-                                    + (m_folder / "state").string() + "' XDG_CONFIG_HOME='"
-                                    + (m_folder / "config").string() + "' " VANTORIX_CLI " " + arguments
-                                    + (streams == Streams::OutputAndErrors ? " 2>&1" : " 2>/dev/null");
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.output.append(buffer, got);
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-
     // `keys show --json`: the row of key `key`; null when there is none.
     Json::Value shownKey(const std::string& device, int key) const
     {
@@ -80,8 +42,6 @@ protected:
     }
 
     std::filesystem::path dataFolder(const std::string& kind) const { return m_folder / "data" / "Vantorix" / kind; }
-
-    std::filesystem::path m_folder;
 };
 
 } // namespace

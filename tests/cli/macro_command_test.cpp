@@ -1,9 +1,5 @@
 // `macro`, on the device folders alone and on a simulated mouse, as a user
 // runs it: the same names, limits and outcomes as the macro page.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,14 +11,14 @@
 #include "profiles/json_file.h"
 #include "profiles/json_get.h"
 
+#include "cli_run.h"
+
 using namespace vantorix;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output; // standard output only
-};
+using vantorix::testing::CliFolderTest;
+using Result = vantorix::testing::CliResult;
 
 std::string readBytes(const std::filesystem::path& file)
 {
@@ -32,39 +28,21 @@ std::string readBytes(const std::filesystem::path& file)
     return text.str();
 }
 
-class MacroCommandTest : public ::testing::Test {
+class MacroCommandTest : public CliFolderTest {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path()
-                   / ("vantorix-macro-cli-test-" + std::to_string(::getpid()) + "-"
-                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
+        CliFolderTest::SetUp();
         std::ofstream(m_folder / "Combo.mac", std::ios::binary)
             << R"({"MacroName":"inside","Guid":"old","Version":64,"Events":[)"
                R"({"Action":"down","Button":4,"Type":10,"Delay":"120"},{"Action":"up","Button":4,"Type":10,"Delay":"0"}]})";
         std::ofstream(m_folder / "Junk.mac", std::ios::binary) << "not a macro";
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     // No terminal to answer on: a question is refused, as in a script.
     Result run(const std::string& arguments) const
     {
-        const std::string command = "cd '" + m_folder.string() + "' && XDG_DATA_HOME='" + (m_folder / "data").string()
-                                    + "' XDG_STATE_HOME='" + (m_folder / "state").string() + "' XDG_CONFIG_HOME='"
-                                    + (m_folder / "config").string() + "' " VANTORIX_CLI " " + arguments
-                                    + " </dev/null 2>/dev/null";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.output.append(buffer, got);
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return vantorix::testing::runCli(arguments + " </dev/null", "cd '" + m_folder.string() + "' && " + homeFolders(),
+                                         vantorix::testing::CliStreams::OutputOnly);
     }
 
     std::map<std::string, std::string> deviceFiles(const std::string& device) const
@@ -74,8 +52,6 @@ protected:
             files[entry.path().filename().string()] = readBytes(entry.path());
         return files;
     }
-
-    std::filesystem::path m_folder;
 };
 
 } // namespace

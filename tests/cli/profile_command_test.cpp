@@ -1,9 +1,5 @@
 // `profile`, on the device folders alone and on a simulated mouse, as a user
 // runs it: the same names, limits and outcomes as the profile bar.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,45 +7,23 @@
 
 #include "profiles/json_file.h"
 
+#include "cli_run.h"
+
 using vantorix::parseJsonText;
 using vantorix::readjsonFile;
 using vantorix::writejsonFile;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output; // standard output only
-};
+using vantorix::testing::CliFolderTest;
+using Result = vantorix::testing::CliResult;
 
-class ProfileCommandTest : public ::testing::Test {
+class ProfileCommandTest : public CliFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_folder = std::filesystem::temp_directory_path()
-                   / ("vantorix-profile-cli-test-" + std::to_string(::getpid()) + "-"
-                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
+    // Standard output only.
     Result run(const std::string& arguments) const
     {
-        const std::string command = "XDG_DATA_HOME='" + (m_folder / "data").string() + "' XDG_STATE_HOME='"
-                                    + (m_folder / "state").string() + "' XDG_CONFIG_HOME='"
-                                    + (m_folder / "config").string() + "' " VANTORIX_CLI " " + arguments
-                                    + " 2>/dev/null";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.output.append(buffer, got);
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return CliFolderTest::run(arguments, vantorix::testing::CliStreams::OutputOnly);
     }
 
     Json::Value listed(const std::string& device) const
@@ -63,8 +37,6 @@ protected:
     {
         return m_folder / "data" / "Vantorix" / folder / (id + ".Json");
     }
-
-    std::filesystem::path m_folder;
 };
 
 TEST_F(ProfileCommandTest, EachActionOnTheFilesGivesTheBarsNamesAndOutcomes)

@@ -1,9 +1,5 @@
 // `screen import|export|upload|list` on the simulated screen keyboard, as a
 // user runs them.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,52 +8,20 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "cli_run.h"
 #include "gif_fixture.h"
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
+using vantorix::testing::CliFolderTest;
+using vantorix::testing::contains;
+using Result = vantorix::testing::CliResult;
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-class ScreenCommandTest : public ::testing::Test {
+class ScreenCommandTest : public CliFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_folder = std::filesystem::temp_directory_path()
-                   / ("vantorix-screen-cli-test-" + std::to_string(::getpid()) + "-"
-                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    Result run(const std::string& arguments) const
-    {
-        const std::string command = "XDG_DATA_HOME='" + (m_folder / "data").string() + "' XDG_STATE_HOME='"
-                                    + (m_folder / "state").string() + "' XDG_CONFIG_HOME='"
-                                    + (m_folder / "config").string() + "' " VANTORIX_CLI " --simulate=kb-b,ms "
-                                    + arguments + " 2>&1";
-        Result result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.output.append(buffer, got);
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
+    // On the simulated keyboard and mouse.
+    Result run(const std::string& arguments) const { return CliFolderTest::run("--simulate=kb-b,ms " + arguments); }
     std::string file(const std::string& name) const { return (m_folder / name).string(); }
-
-    std::filesystem::path m_folder;
 };
 
 TEST_F(ScreenCommandTest, ImportListExportAndUpload)
