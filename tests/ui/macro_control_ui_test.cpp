@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
 #include "ui/pages/device_page_view.h"
+#include "ui/pages/key_set_control_ui.h"
 #include "ui/pages/macro_control_ui.h"
 
 using namespace std::chrono_literals;
@@ -36,6 +38,8 @@ constexpr int kMouseXmlRow = 0;
 constexpr char kMouse[] = "ms";
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kBackButton = 4; // the mouse's logical button that plays the macro
 
 // Scan codes the hook reports.
 constexpr std::uint8_t kScanA = 0x1E;
@@ -102,6 +106,14 @@ protected:
         return found;
     }
     void click(const char* button) { control<QAbstractButton>(button)->click(); }
+    // An item picked in a combo box, as the user picks it.
+    void pickItem(const char* combo, int item)
+    {
+        auto* box = control<QComboBox>(combo);
+        ASSERT_TRUE(box && item >= 0 && item < box->count()) << combo;
+        box->setCurrentIndex(item);
+        Q_EMIT box->activated(item);
+    }
 
     // A left click as the hook reports it, at the centre of `widget`.
     void clickOn(QWidget* widget)
@@ -204,10 +216,23 @@ TEST_F(MacroControlTest, ARecordedMacroIsSavedShownAndReachesTheMouse)
     saveScreenshot(QStringLiteral("screenshot-macro-page-cn"));
     skin.texts().load(QStringLiteral("lan_en.xml"));
 
-    // Uploaded through the mouse's macro block write: the events as records.
+    // Assigned to the back button on the key page and saved to the mouse:
+    // the key plays the first macro of the block, which holds the events.
     CQuillonMouseDevice& mouse = *m_mouse;
-    m_page->postWrite([&mouse] { return mouse.WriteMacroBlock({0}) == 0 ? 1 : 0; });
+    ui::CKeySetControlUI& keys = *m_page->keySetControl();
+    keys.SelectKey(kBackButton);
+    pickItem("keyset_function_combo", keys.FindFunctionItem(static_cast<int>(FunctionType::Macro)));
+    auto* macroCombo = control<QComboBox>("keyset_macro_combo");
+    ASSERT_EQ(macroCombo->findText(QStringLiteral("macro_1")), 0);
+    pickItem("keyset_macro_combo", 0);
+    pickItem("keyset_macro_over_combo", 0);
     ASSERT_TRUE(writesDone(*m_page));
+    click("key_butt_prosave");
+    ASSERT_TRUE(writesDone(*m_page));
+    const Bytes keySlot = sim->firmware(kMouse)->area(sim::FirmwareArea::KeyMap);
+    const std::size_t slot = mouse.buttonSlots()[kBackButton] * std::size_t{3};
+    ASSERT_GE(keySlot.size(), slot + 3);
+    EXPECT_EQ(Bytes(keySlot.begin() + slot, keySlot.begin() + slot + 3), (Bytes{0x70, 0x00, 0x00}));
     const Bytes block = sim->firmware(kMouse)->area(sim::FirmwareArea::Macros);
     const Bytes records{4, 0, 0, 0, // four events
                         40, 0, 0x8A, 0x04, 40, 0, 0x0A, 0x04, 40, 0, 0x81, 0x02, 40, 0, 0x01, 0x02};
