@@ -175,12 +175,7 @@ int RunMacro(const CliOptions& options, HidBackend* backend)
     const DeviceUse use = [&name, &rest, &options](CQuillonUSBDevice& device) {
         return useMacros(device, name, rest, options.json);
     };
-    const std::string& device = options.arguments[1];
-    if (IsDeviceFolderName(device))
-        return RunWithDeviceFiles(device, use);
-    CliOptions onDevice = options;
-    onDevice.arguments.erase(onDevice.arguments.begin());
-    return RunDeviceCommand(onDevice, *backend, use);
+    return RunOnDeviceOrFiles(options, *backend, use);
 }
 
 } // namespace vantorix::cli

@@ -70,4 +70,14 @@ int RunWithDeviceFiles(std::string_view folderName, const DeviceUse& use, const 
     return use(device);
 }
 
+int RunOnDeviceOrFiles(const CliOptions& options, HidBackend& backend, const DeviceUse& use)
+{
+    const std::string& device = options.arguments[1];
+    if (IsDeviceFolderName(device))
+        return RunWithDeviceFiles(device, use);
+    CliOptions onDevice = options;
+    onDevice.arguments.erase(onDevice.arguments.begin());
+    return RunDeviceCommand(onDevice, backend, use);
+}
+
 } // namespace vantorix::cli

@@ -17,4 +17,9 @@ bool IsDeviceFolderName(std::string_view name);
 // standard error, for a name that is no device folder.
 int RunWithDeviceFiles(std::string_view folderName, const DeviceUse& use, const SessionFolders& folders = {});
 
+// For a command "<name> <action> <device> ...": `use` on the device files
+// when <device> is a folder name (no device written), on the attached device
+// otherwise.
+int RunOnDeviceOrFiles(const CliOptions& options, HidBackend& backend, const DeviceUse& use);
+
 } // namespace vantorix::cli

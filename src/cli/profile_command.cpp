@@ -225,13 +225,7 @@ int RunProfile(const CliOptions& options, HidBackend* backend)
     const DeviceUse use = [&name, &rest, &options](CQuillonUSBDevice& device) {
         return useProfiles(device, name, rest, options.json);
     };
-    const std::string& device = options.arguments[1];
-    // A folder name edits the files the window uses, with no device written.
-    if (IsDeviceFolderName(device))
-        return RunWithDeviceFiles(device, use);
-    CliOptions onDevice = options;
-    onDevice.arguments.erase(onDevice.arguments.begin());
-    return RunDeviceCommand(onDevice, *backend, use);
+    return RunOnDeviceOrFiles(options, *backend, use);
 }
 
 } // namespace vantorix::cli
