@@ -431,20 +431,16 @@ const char* addRefusal(MacroLibrary::AddStatus status)
 
 QString CMacroControlUI::AddMacro()
 {
-    const MacroLibrary::Added added = m_library.Add();
-    if (added.status != MacroLibrary::AddStatus::Added) {
-        refuse(QLatin1String(addRefusal(added.status)));
-        return {};
-    }
-    LoadList();
-    SelectMacro(added.index);
-    macroListChanged();
-    return QString::fromStdString(m_library.entries()[static_cast<std::size_t>(added.index)].name);
+    return showAdded(m_library.Add());
 }
 
 QString CMacroControlUI::ImportMacro(const QString& file)
 {
-    const MacroLibrary::Added added = m_library.Import(file.toStdString());
+    return showAdded(m_library.Import(file.toStdString()));
+}
+
+QString CMacroControlUI::showAdded(const MacroLibrary::Added& added)
+{
     if (added.status != MacroLibrary::AddStatus::Added) {
         refuse(QLatin1String(addRefusal(added.status)));
         return {};

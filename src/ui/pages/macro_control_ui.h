@@ -87,6 +87,9 @@ private:
     void showRecordingLook(bool recording);
     void macroListChanged();
     void refuse(const QString& key);
+    // A macro just added or imported: listed and selected, its name back;
+    // a refusal told, nothing back.
+    QString showAdded(const MacroLibrary::Added& added);
     bool ask(const QString& key);
 
     DevicePageView& m_page;
