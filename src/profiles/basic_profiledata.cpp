@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "file_identity.h"
 #include "file_problems.h"
 #include "json_file.h"
 #include "json_get.h"
@@ -122,16 +123,29 @@ void CBasicProfiledata::setLightConfigPath(const std::filesystem::path& path)
         m_lightConfigPath = path;
 }
 
+Json::Value& CBasicProfiledata::deviceSlot(Json::Value& document) const
+{
+    return jsonSlot(jsonMakeArray(jsonSlot(document, kDevice)), m_deviceIndex);
+}
+
 Json::Value CBasicProfiledata::loadObject(const std::filesystem::path& path)
 {
     // The default data is read-only to the program: restoring the defaults
     // loads the default file itself, which is never moved or written.
     const bool userFile = !path.empty() && !samePath(path, m_defaultPath);
+    // Taken before the read: a change in between then shows at the next save.
+    const std::optional<FileIdentity> identity = userFile ? fileIdentity(path) : std::nullopt;
     std::optional<Json::Value> document = userFile ? readUserJsonFile(path) : readjsonFile(path);
     if (document) {
         const Json::Value& device = jsonElement(jsonMember(*document, kDevice), m_deviceIndex);
-        if (device.isObject())
-            return device;
+        if (device.isObject()) {
+            if (!userFile)
+                return device;
+            Json::Value taken;
+            taken.swap(deviceSlot(*document));
+            rememberRest(path, identity, std::move(*document));
+            return taken;
+        }
     }
 
     Json::Value fallback;
@@ -143,53 +157,83 @@ Json::Value CBasicProfiledata::loadObject(const std::filesystem::path& path)
     }
     // A file that could not be read nor moved aside is left as it is.
     if (userFile && document) {
-        jsonSlot(jsonMakeArray(jsonSlot(*document, kDevice)), m_deviceIndex) = fallback;
+        deviceSlot(*document) = fallback;
         writejsonFile(path, *document);
     }
     return fallback;
 }
 
-Json::Value CBasicProfiledata::LoadDeviceObject(const std::filesystem::path& path)
+const Json::Value& CBasicProfiledata::LoadDeviceObject(const std::filesystem::path& path)
 {
     m_currentObject = loadObject(path);
     return m_currentObject;
 }
 
-Json::Value CBasicProfiledata::LoadSecondObject(const std::filesystem::path& path)
+const Json::Value& CBasicProfiledata::LoadSecondObject(const std::filesystem::path& path)
 {
     m_secondObject = loadObject(path);
     return m_secondObject;
 }
 
-Json::Value CBasicProfiledata::LoadLightConfig(const std::filesystem::path& path)
+const Json::Value& CBasicProfiledata::LoadLightConfig(const std::filesystem::path& path)
 {
     m_lightConfig = readjsonFile(path);
     m_loadedLightConfigPath = path;
     return m_lightConfig;
 }
 
-void CBasicProfiledata::SaveCurrent()
+void CBasicProfiledata::rememberRest(const std::filesystem::path& path, std::optional<FileIdentity> identity,
+                                     Json::Value document)
 {
-    WriteDeviceObject(m_currentObject, m_profilePath);
+    if (m_rests[0].path != path)
+        std::swap(m_rests[0], m_rests[1]);
+    if (!identity) {
+        m_rests[0] = {};
+        return;
+    }
+    deviceSlot(document) = Json::Value();
+    m_rests[0] = {path, *identity, std::move(document)};
 }
 
-void CBasicProfiledata::WriteDeviceObject(const Json::Value& value, const std::filesystem::path& path)
+std::optional<Json::Value> CBasicProfiledata::documentToWrite(const std::filesystem::path& path)
+{
+    for (const FileRest& rest : m_rests)
+        if (!rest.path.empty() && rest.path == path && fileIdentity(path) == rest.identity)
+            return rest.document;
+    return readUserJsonFile(path);
+}
+
+void CBasicProfiledata::writeObject(Json::Value& value, const std::filesystem::path& path)
 {
     if (path.empty())
         return;
-    std::optional<Json::Value> document = readUserJsonFile(path);
+    std::optional<Json::Value> document = documentToWrite(path);
     if (!document) {
         // Writing would lose the rest of a file we could not read.
         reportFileProblem({FileProblem::SaveFailed, path, {}});
         return;
     }
-    jsonSlot(jsonMakeArray(jsonSlot(*document, kDevice)), m_deviceIndex) = value;
-    writejsonFile(path, *document);
+    Json::Value& slot = deviceSlot(*document);
+    slot.swap(value);
+    const bool written = writejsonFile(path, *document);
+    slot.swap(value);
+    rememberRest(path, written ? fileIdentity(path) : std::nullopt, std::move(*document));
+}
+
+void CBasicProfiledata::SaveCurrent()
+{
+    writeObject(m_currentObject, m_profilePath);
+}
+
+void CBasicProfiledata::WriteDeviceObject(const Json::Value& value, const std::filesystem::path& path)
+{
+    Json::Value copy = value;
+    writeObject(copy, path);
 }
 
 void CBasicProfiledata::SaveSecondObject(const std::filesystem::path& path)
 {
-    WriteDeviceObject(m_secondObject, path);
+    writeObject(m_secondObject, path);
 }
 
 void CBasicProfiledata::WriteDocument(const Json::Value& value, const std::filesystem::path& path)

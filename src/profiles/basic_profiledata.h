@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include <json/value.h>
 
+#include "file_identity.h"
 #include "light_records.h"
 #include "profile_records.h"
 
@@ -67,14 +70,14 @@ public:
     // missing profile file is created from the default one. A file that
     // exists but cannot be read is moved aside first and the user told
     // (user_json_file.h); one that cannot be moved aside is left unwritten.
-    // The default profile file itself is never written. Returns a copy of the
-    // current device object (null when the default is missing too).
-    Json::Value LoadDeviceObject(const std::filesystem::path& path);
+    // The default profile file itself is never written. Returns the current
+    // device object (null when the default is missing too).
+    const Json::Value& LoadDeviceObject(const std::filesystem::path& path);
     // The same into the second device object, used to edit the key list of a
     // profile other than the current one.
-    Json::Value LoadSecondObject(const std::filesystem::path& path);
-    // Reads the lighting config document into the object; returns a copy.
-    Json::Value LoadLightConfig(const std::filesystem::path& path);
+    const Json::Value& LoadSecondObject(const std::filesystem::path& path);
+    // Reads the lighting config document into the object and returns it.
+    const Json::Value& LoadLightConfig(const std::filesystem::path& path);
 
     // Writes the current device object into the profile file.
     virtual void SaveCurrent();
@@ -131,7 +134,21 @@ protected:
     Json::Value& sectionSlot(std::string_view key);
 
 private:
+    // What a profile file held besides this device's object, as last read or
+    // written, and the file's identity then: a save into a file nobody has
+    // changed since need not read and parse it again.
+    struct FileRest {
+        std::filesystem::path path;
+        FileIdentity identity;
+        Json::Value document; // this device's slot null
+    };
+
     Json::Value loadObject(const std::filesystem::path& path);
+    // Puts `value` into the file's slot for the write and takes it back after.
+    void writeObject(Json::Value& value, const std::filesystem::path& path);
+    std::optional<Json::Value> documentToWrite(const std::filesystem::path& path);
+    void rememberRest(const std::filesystem::path& path, std::optional<FileIdentity> identity, Json::Value document);
+    Json::Value& deviceSlot(Json::Value& document) const;
 
     std::filesystem::path m_profilePath;
     std::filesystem::path m_defaultPath;
@@ -152,6 +169,9 @@ private:
 
     std::vector<KeyAssignmentEntry> m_keyList;
     std::vector<KeyAssignmentEntry> m_secondKeyList;
+
+    // The current and the second object's files, the one used last first.
+    std::array<FileRest, 2> m_rests;
 };
 
 } // namespace vantorix

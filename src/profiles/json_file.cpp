@@ -19,6 +19,7 @@
 #include "json_temporaries.h"
 #include "platform/debug_line.h"
 #include "platform/unique_fd.h"
+#include "styled_json_text.h"
 #include "utf8_text.h"
 
 namespace vantorix {
@@ -252,6 +253,8 @@ Json::Value readjsonFile(const std::filesystem::path& path)
 
 std::string jsonFileText(const Json::Value& value)
 {
+    if (std::optional<std::string> text = styledJsonText(value))
+        return std::move(*text);
     // StyledWriter ends the document with one LF; a text-mode stream would
     // have turned every LF into CR LF.
     Json::StyledWriter writer;

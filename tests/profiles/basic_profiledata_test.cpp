@@ -192,6 +192,43 @@ TEST_F(BasicProfiledataTest, SaveCurrentKeepsTheRestOfTheProfileFile)
     EXPECT_EQ(saved["Device"][0]["LightInfo"]["SelectItem"].asInt(), 9);
 }
 
+TEST_F(BasicProfiledataTest, ASaveKeepsWhatAnotherProgramChangedInTheFile)
+{
+    // Each change lands between the load (or the last save) and the next save.
+    const struct {
+        const char* what;
+        void (*change)(const std::filesystem::path&);
+    } changes[] = {
+        {"replaced by another writer",
+         [](const std::filesystem::path& p) {
+             writejsonFile(p, json(R"({"profilename":"Renamed","Device":[{"Old":1}]})"));
+         }},
+        {"rewritten in place, same size",
+         [](const std::filesystem::path& p) {
+             std::string text = readBytes(p);
+             text.replace(text.find("Game"), 4, "Gone");
+             ::usleep(10'000); // past the file system's time stamp granularity
+             writeBytes(p, text);
+         }},
+    };
+    for (const auto& c : changes) {
+        writejsonFile(m_profilePath, json(R"({"profilename":"Game","Device":[{"Old":1}]})"));
+        CBasicProfiledata data;
+        data.setDefaultPath(m_defaultPath);
+        data.setProfilePath(m_profilePath);
+        data.LoadDeviceObject(m_profilePath);
+        data.SaveCurrent(); // the file as this object last wrote it
+        c.change(m_profilePath);
+        const std::string changedName = readjsonFile(m_profilePath)["profilename"].asString();
+
+        data.setLightSetting({.selectItem = 9});
+        data.SaveCurrent();
+        const Json::Value saved = readjsonFile(m_profilePath);
+        EXPECT_EQ(saved["profilename"].asString(), changedName) << c.what;
+        EXPECT_EQ(saved["Device"][0]["LightInfo"]["SelectItem"].asInt(), 9) << c.what;
+    }
+}
+
 TEST_F(BasicProfiledataTest, LightSettingReadsAndWritesItsElevenKeys)
 {
     m_data.LoadDeviceObject(m_profilePath);
