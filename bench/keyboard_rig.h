@@ -38,6 +38,8 @@ public:
     CQuillonKeyboardDevice& keyboard() { return *m_keyboard; }
 
     EventLoop& loop() { return m_loop; }
+    // Its state is the loop thread's: read it through onLoop().
+    DeviceManager& manager() { return *m_manager; }
     sim::SimulatedBackend& backend() { return *m_backend; }
     // Runs `task` on the loop's thread, as the window's handlers run, and
     // returns after it ran.

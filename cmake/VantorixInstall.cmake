@@ -11,6 +11,10 @@ install(TARGETS vantorix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET vantorix)
   install(TARGETS vantorix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The audio capture companion, which the program looks for beside itself.
+if(TARGET vantorix-audio-capture)
+  install(TARGETS vantorix-audio-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/DefaultData DESTINATION ${VANTORIX_DATA_DESTINATION})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/skin DESTINATION ${VANTORIX_DATA_DESTINATION}
         PATTERN "README.md" EXCLUDE)

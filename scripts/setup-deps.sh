@@ -14,7 +14,9 @@ packages=(
   libsystemd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
+  libpulse-dev pulseaudio pulseaudio-utils
   xvfb xauth dbus dbus-x11
+  nodejs
   fonts-wqy-microhei
 )
 
@@ -25,13 +27,24 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# Node builds that come with their own npm need no Debian npm package.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
 fi
 
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The published lighting-client library the server's test drives it with;
+# kept beside the test and out of the repository.
+sdk_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/sdkserver"
+if [ ! -f "$sdk_tests/node_modules/openrgb-sdk/package.json" ]; then
+  echo "Installing the openrgb-sdk client for the lighting-client server test"
+  npm install --silent --no-save --no-package-lock --no-audit --no-fund --prefix "$sdk_tests" openrgb-sdk@0.6.0
+fi

@@ -24,6 +24,15 @@ AppOptions ParseAppOptions(const QStringList& arguments)
             options.reportStartup = true;
         else if (arg == QLatin1String("--instance") && i + 1 < arguments.size())
             options.instanceFolder = arguments[++i];
+        else if (arg == QLatin1String("--sdk-server"))
+            options.sdkServer = true;
+        else if (arg.startsWith(QLatin1String("--sdk-server="))) {
+            // A port that is none leaves the flag unset rather than listening somewhere unasked.
+            bool number = false;
+            const int port = arg.mid(13).toInt(&number);
+            options.sdkServer = number && port > 0 && port <= 65535;
+            options.sdkServerPort = options.sdkServer ? port : 0;
+        }
     }
     return options;
 }
@@ -41,6 +50,8 @@ QString AppUsage()
         "  --screenshot FILE      save a picture of the window to FILE, then end\n"
         "  --report-startup       print the time until the window is shown, then end\n"
         "  --instance FOLDER      keep the single-instance lock and socket in FOLDER\n"
+        "  --sdk-server[=PORT]    let lighting programs drive the devices over the\n"
+        "                         lighting-client protocol on 127.0.0.1 (port 6742)\n"
         "  --version              print the version and end\n"
         "  -h, --help             print this text and end\n"
         "\n"

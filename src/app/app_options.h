@@ -14,6 +14,8 @@ struct AppOptions {
     QString screenshotPath;    // save a picture of the window, then end
     bool reportStartup = false; // print the time to the shown window, then end
     QString instanceFolder;    // where the single-instance lock and socket live (tests keep theirs apart)
+    bool sdkServer = false;    // --sdk-server: the lighting-client server runs whatever the setting says
+    int sdkServerPort = 0;     // --sdk-server=PORT; 0: the setting's port
 };
 
 // Options from the command line and the environment (VANTORIX_SIMULATE).

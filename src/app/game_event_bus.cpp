@@ -2,20 +2,17 @@
 
 #include <QDBusConnection>
 
-#include "platform/debug_line.h"
-
 namespace vantorix::app {
 
 GameEventBus::GameEventBus(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler))
 {
     new GameEventAdaptor(this);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        debugLine("no session bus: game events cannot reach the program");
+    // Without a bus the lighting announcer has said so already, once.
+    if (!bus.isConnected())
         return;
-    }
-    // The service name is the lighting announcer's; this object only adds
-    // its path to it.
+    // The service name is taken by ProgramBusName; this object only adds its
+    // path to it (interface kept in dbus/org.vantorix.Vantorix.GameEvent.xml).
     m_connected = bus.registerObject(QString::fromLatin1(kPath), this);
 }
 

@@ -20,12 +20,11 @@ LightingAnnouncer::LightingAnnouncer(std::function<void(int, int)> onRequest, QO
     connect(this, &LightingAnnouncer::LightingControl, adaptor, &LightingAdaptor::LightingControl);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        debugLine("no session bus: lighting announcements stay inside the program");
+        // The one line for the whole service: the game events' object stays
+        // silent about it.
+        debugLine("no session bus: other programs cannot reach this one (game events, lighting control, activation)");
         return;
     }
-    // Another copy of the program may still own the name while it ends; the
-    // object is registered either way so signals go out.
-    bus.registerService(QString::fromLatin1(kService));
     m_connected = bus.registerObject(QString::fromLatin1(kPath), this);
 }
 
@@ -33,14 +32,19 @@ LightingAnnouncer::~LightingAnnouncer()
 {
     if (!m_connected)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(QString::fromLatin1(kPath));
-    bus.unregisterService(QString::fromLatin1(kService));
+    QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(kPath));
 }
 
 void LightingAnnouncer::announce(bool controlling)
 {
     emit LightingControl(1, controlling ? 1 : 0);
+}
+
+LightingAnnouncer* LightingAnnouncer::onBus()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() ? qobject_cast<LightingAnnouncer*>(bus.objectRegisteredAt(QString::fromLatin1(kPath)))
+                             : nullptr;
 }
 
 QList<int> LightingAnnouncer::DeviceListBlock()
@@ -70,6 +74,17 @@ void LightingAdaptor::SetLightingControl(int wParam, int lParam)
 QList<int> LightingAdaptor::DeviceList()
 {
     return LightingAnnouncer::DeviceListBlock();
+}
+
+void LightingAdaptor::Activate()
+{
+    debugLine("activation asked over the session bus");
+    emit m_owner->activationRequested();
+}
+
+void LightingAdaptor::UpdateProgress(int wParam, int lParam)
+{
+    emit m_owner->updateProgressReceived(wParam, lParam);
 }
 
 } // namespace vantorix::app

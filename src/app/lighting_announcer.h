@@ -8,10 +8,13 @@
 
 namespace vantorix::app {
 
-// The program on the session bus ("org.vantorix.Vantorix"): it announces
-// when it takes or gives up control of the device lighting, lets another
-// program take that control, and tells a companion tool the supported
-// devices. Without a session bus it does nothing and says so once.
+// The program's main object on the session bus (kPath, interface kService;
+// the interface is kept in dbus/org.vantorix.Vantorix.xml): it announces when
+// it takes or gives up control of the device lighting, lets another program
+// take that control, tells a companion tool the supported devices, and passes
+// on the requests to come to the front and the update progress. It registers
+// the object only; ProgramBusName takes the service name once every object is
+// in place. Without a session bus it does nothing and says so once.
 class LightingAnnouncer : public QObject {
     Q_OBJECT
 public:
@@ -27,12 +30,21 @@ public:
     void announce(bool controlling);
     bool connected() const { return m_connected; }
 
+    // The announcer that answers at kPath on this process's session bus
+    // connection; null without a bus. Parts of the program that are built
+    // apart from the window connect to its signals through it.
+    static LightingAnnouncer* onBus();
+
     // The block the companion tool asks for: the program version's four
     // parts, the number of device rows, then vendor, product and kind of each.
     static QList<int> DeviceListBlock();
 
 Q_SIGNALS:
     void LightingControl(int wParam, int lParam);
+    // Another start of the program, or another program, asked for the window.
+    void activationRequested();
+    // Update progress as it came (wParam 4 percent, 1 done, others unknown).
+    void updateProgressReceived(int wParam, int lParam);
 
 private:
     friend class LightingAdaptor;
@@ -49,6 +61,8 @@ public:
 public Q_SLOTS:
     void SetLightingControl(int wParam, int lParam);
     QList<int> DeviceList();
+    void Activate();
+    void UpdateProgress(int wParam, int lParam);
 
 Q_SIGNALS:
     void LightingControl(int wParam, int lParam);

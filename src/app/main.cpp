@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,11 +8,14 @@
 #include <QTimer>
 
 #include "app/app_options.h"
+#include "app/dbus/program_bus_name.h"
 #include "app/file_problem_reporter.h"
+#include "app/lighting_announcer.h"
 #include "app/main_wnd.h"
 #include "app/power_events.h"
 #include "app/private_fonts.h"
 #include "app/screenshot.h"
+#include "app/sdk_server_binding.h"
 #include "app/single_instance.h"
 #include "platform/debug_line.h"
 #include "simulator/backend_choice.h"
@@ -44,15 +48,18 @@ int main(int argc, char** argv)
 
     app::SingleInstance instance(options.instanceFolder.isEmpty() ? app::SingleInstance::defaultFolder()
                                                                   : options.instanceFolder);
-    if (!options.reportStartup && options.screenshotPath.isEmpty() && !instance.claim())
+    // One-shot runs (start-up time, a picture) may run beside the program.
+    const bool onlyOne = !options.reportStartup && options.screenshotPath.isEmpty();
+    if (onlyOne && app::ProgramBusName::wakeRunning() == app::ProgramBusName::Wake::Woken) {
+        debugLine("another instance runs: asked it over the session bus to come to the front");
+        return 0;
+    }
+    if (onlyOne && !instance.claim())
         return 0;
 
     ui::Skin skin(ui::Skin::defaultFolder());
     ui::Skin::setCurrent(&skin);
     ui::registerControls(skin.controls());
-    // Until the user picks a language, the desktop's decides.
-    const bool chinese = QLocale::system().language() == QLocale::Chinese;
-    skin.texts().load(chinese ? QStringLiteral("lan_cn.xml") : QStringLiteral("lan_en.xml"));
     application.setStyleSheet(skin.styleSheet());
     app::FileProblemReporter fileProblems;
 
@@ -68,9 +75,26 @@ int main(int argc, char** argv)
     app::MainWndOptions windowOptions;
     windowOptions.simulated = !options.simulate.isEmpty();
     windowOptions.startHidden = options.screenshotPath.isEmpty() && !options.reportStartup;
+    // Until the user picks a language, the desktop's decides.
+    const bool chinese = QLocale::system().language() == QLocale::Chinese;
+    windowOptions.desktopLanguageFile = chinese ? "lan_cn.xml" : "lan_en.xml";
     app::CMainWnd window(skin, *backend, windowOptions);
     fileProblems.setOwner(&window);
     QObject::connect(&instance, &app::SingleInstance::activationRequested, &window, &app::CMainWnd::activate);
+    if (app::LightingAnnouncer* bus = app::LightingAnnouncer::onBus())
+        QObject::connect(bus, &app::LightingAnnouncer::activationRequested, &window, &app::CMainWnd::activate);
+    // Lighting programs of the user may drive the devices when asked for; not
+    // from a one-shot run beside the program, which would take its port.
+    const std::unique_ptr<app::SdkServerBinding> sdkServer =
+        onlyOne ? app::SdkServerBinding::start(window, options.sdkServer,
+                                               options.sdkServerPort
+                                                   ? std::optional<std::uint16_t>(options.sdkServerPort)
+                                                   : std::nullopt)
+                : nullptr;
+    // Last, once every object of the service is in place.
+    std::optional<app::ProgramBusName> busName;
+    if (onlyOne)
+        busName.emplace();
     app::PowerEvents power([&window](bool awake) { window.setAwake(awake); });
 
     window.show();

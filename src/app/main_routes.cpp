@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "app/audio_lighting_binding.h"
 #include "app/device_pages_binding.h"
 #include "app/profile_bar_binding.h"
+#include "app/skin_binding.h"
 #include "ui/kit/notification_router.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/key_set_control_ui.h"
@@ -216,7 +218,7 @@ void CMainWnd::buildRoutes()
     r.on(kClick, QStringLiteral("minbtn"), [this](const Notification&) { showMinimized(); });
     r.on(kClick, QStringLiteral("maxbtn"), [this](const Notification&) { showMaximized(); });
     r.on(kClick, QStringLiteral("restorebtn"), [this](const Notification&) { showNormal(); });
-    r.on(kClick, QStringLiteral("skinbtn"), [this](const Notification& n) { editor(EditorArea::Settings, n); });
+    r.on(kClick, QStringLiteral("skinbtn"), [this](const Notification&) { m_skins->openSkinFrame(); });
     r.on(kClick, QStringLiteral("setbtn"), [this](const Notification& n) { editor(EditorArea::Settings, n); });
 
     // Device list and pages.
@@ -244,6 +246,7 @@ void CMainWnd::buildRoutes()
     // input, so what reaches the lighting area here is only a key clicked
     // on a keyboard's lighting page (onKeyClick).
     auto* pages = new DevicePagesBinding(*this, *m_devices, *m_deviceList);
+    m_audio = new AudioLightingBinding(*this, *m_devices, {});
     new ProfileBarBinding(*this, *m_devices, *m_deviceList, m_skin);
     setEditorHandler(EditorArea::Lighting, [pages](const Notification& n, int key) {
         if (n.senderName.startsWith(QLatin1String("key_")))

@@ -12,8 +12,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/audio_lighting_binding.h"
+#include "app/language_binding.h"
 #include "app/lighting_announcer.h"
 #include "app/settings_binding.h"
+#include "app/skin_binding.h"
 #include "platform/debug_line.h"
 #include "platform/folders.h"
 #include "ui/kit/caption_drag.h"
@@ -65,6 +68,22 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     m_timerService = std::make_unique<ui::QtTimerService>();
     m_timers = std::make_unique<ui::WindowTimers>(*m_timerService, [this](int id) { onTimer(id); });
 
+    // The language first: the window is built once in its texts and face.
+    m_languages = new LanguageBinding(skin,
+                                      LanguageList::read(options.languageConfig.empty()
+                                                             ? DefaultDataFolder() / kLanguageConfigFile
+                                                             : options.languageConfig),
+                                      this);
+    if (!options.desktopLanguageFile.empty())
+        m_languages->applyStartLanguage(options.desktopLanguageFile);
+    connect(m_languages, &LanguageBinding::languageApplied, this, [this] {
+        // A scaled window holds its own copy of the style sheet: the face of
+        // the new language goes into that copy too.
+        if (m_scaler && m_windowDpi != ui::kBaseDpi)
+            setStyleSheet(ui::ScaleStyleSheet(qApp->styleSheet(), m_windowDpi / double(ui::kBaseDpi)));
+        update();
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QStringList errors;
@@ -75,6 +94,7 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     }
     m_root->setObjectName(QStringLiteral("root"));
     layout->addWidget(m_root);
+    m_skins = new SkinBinding(*this, skin);
     if (QWidget* caption = ui::findControl(m_root, QStringLiteral("caption")))
         ui::CaptionDrag::enable(caption, ui::CaptionDoubleClick::ToggleMaximised);
     ui::MaximiseButtons::follow(this);
@@ -194,12 +214,15 @@ void CMainWnd::shutdown()
         return;
     m_devicesStopped = true;
     debugLine("退出测试");
+    Q_EMIT devicesStopping();
     // A write still running must end before the devices it writes to go.
     if (m_deviceList)
         m_deviceList->stopWrites();
     m_timers->killAll();
     m_devices->setListObserver(nullptr);
     m_devices->Stop();
+    if (m_audio)
+        m_audio->stopCompanion();
     m_shutDown = true;
     if (m_tray)
         m_tray->hide();
@@ -214,6 +237,8 @@ void CMainWnd::onTimer(int id)
     case kTimerApplyDpi:
         ApplyWindowDpi();
         update();
+        if (m_audio)
+            m_audio->contactCompanion();
         break;
     case kTimerTrayWatch:
         if (notificationAreaPresent()) {

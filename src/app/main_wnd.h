@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +33,10 @@ class WindowTimers;
 
 namespace vantorix::app {
 
+class LanguageBinding;
+class AudioLightingBinding;
 class LightingAnnouncer;
+class SkinBinding;
 
 struct MainWndOptions {
     bool simulated = false;        // the devices are the simulated set
@@ -42,6 +47,12 @@ struct MainWndOptions {
     std::function<bool()> notificationArea;
     // How often to look for a notification area that was missing at start.
     std::chrono::milliseconds trayWatchInterval{2000};
+    // The language list; empty: the one of the default data.
+    std::filesystem::path languageConfig;
+    // The language file of the desktop's language ("lan_cn.xml"). When set,
+    // the window shows the user's language (this one until the user picks
+    // another) before it builds itself; tests load their own.
+    std::string desktopLanguageFile;
 };
 
 // The main window and its switchboard: every control notification of the
@@ -64,6 +75,9 @@ public:
     DeviceManager& deviceManager() { return *m_devices; }
     ui::DeviceListView& deviceList() { return *m_deviceList; }
     ui::NotificationRouter& router() { return *m_router; }
+    AudioLightingBinding& audioLighting() { return *m_audio; }
+    LanguageBinding& languages() { return *m_languages; }
+    SkinBinding& skins() { return *m_skins; }
 
     // Routes one notification as the window's handler does; true when a
     // route took it (false: it went to the base only).
@@ -101,6 +115,9 @@ public:
 Q_SIGNALS:
     // Before the window goes away: editors and child windows close.
     void closingChildWindows();
+    // The program ends and the devices are about to stop: whatever drives
+    // them from outside lets go while their work queues still run.
+    void devicesStopping();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,6 +167,9 @@ private:
     std::array<EditorHandler, static_cast<std::size_t>(EditorArea::Count)> m_editors;
     std::unique_ptr<ui::DpiScaler> m_scaler;
     std::unique_ptr<LightingAnnouncer> m_announcer;
+    AudioLightingBinding* m_audio = nullptr;
+    LanguageBinding* m_languages = nullptr;
+    SkinBinding* m_skins = nullptr;
     QWidget* m_root = nullptr;
 
     QPointer<QSystemTrayIcon> m_tray;

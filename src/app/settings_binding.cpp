@@ -1,5 +1,7 @@
 #include "settings_binding.h"
 
+#include "lighting_announcer.h"
+#include "language_binding.h"
 #include "main_wnd.h"
 #include "online/attached_update_rows.h"
 #include "online/last_check_file.h"
@@ -16,6 +18,17 @@ SettingsBinding::SettingsBinding(CMainWnd& window, HidBackend& backend, const ui
         if (n.senderName == QLatin1String("setbtn"))
             openSettingsWindow();
     });
+    if (LightingAnnouncer* bus = LightingAnnouncer::onBus())
+        connect(bus, &LightingAnnouncer::updateProgressReceived, this, &SettingsBinding::forwardUpdateProgress);
+}
+
+void SettingsBinding::forwardUpdateProgress(int wParam, int lParam)
+{
+    auto* settings = qobject_cast<ui::CSetWnd*>(m_slot.current());
+    if (!settings)
+        return;
+    if (wParam == static_cast<int>(UpdateProgress::Percent) || wParam == static_cast<int>(UpdateProgress::Done))
+        settings->updatePage().applyProgress(static_cast<UpdateProgress>(wParam), lParam);
 }
 
 void SettingsBinding::openSettingsWindow()
@@ -28,6 +41,15 @@ void SettingsBinding::openSettingsWindow()
                          {SettingsStore::user().file(), UserDataFolder(),
                           [backend] { return AttachedUpdateRows(*backend); }, TodayCheckDate},
                          &m_window);
+    LanguageBinding& languages = m_window.languages();
+    QStringList captionKeys;
+    for (const LanguageEntry& entry : languages.languages().entries())
+        captionKeys << QString::fromStdString(entry.textKey);
+    settings.setLanguages(captionKeys, languages.currentIndex());
+    // The pick is the user's choice: applied at once in every open window and
+    // kept for the next start.
+    connect(&settings, &ui::CSetWnd::languageChosen, &languages,
+            [&languages](int index) { languages.ApplyLanguage(index, Remember::Yes); });
     m_slot.run(settings);
 }
 

@@ -27,6 +27,10 @@ public:
     // Runs the settings window modally; nothing when one is open already.
     void openSettingsWindow();
     bool settingsWindowOpen() const { return m_slot.isOpen(); }
+    // Progress from the component that downloads and installs, as another
+    // program sends it: wParam 4 percent, 1 done; other values, or no open
+    // settings window, change nothing.
+    void forwardUpdateProgress(int wParam, int lParam);
 
 private:
     CMainWnd& m_window;

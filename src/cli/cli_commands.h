@@ -23,6 +23,7 @@ enum CliOptionFlag : unsigned {
     kTakesServer = 1u << 4,
     kTakesJson = 1u << 5,
     kTakesScreen = 1u << 6, // --list, --frame
+    kTakesSound = 1u << 7,  // --eq, --band, --mic, --mic-level, --monitor, --monitor-level, --voice
 };
 
 // One command of the tool. `run` returns the process exit code; `backend`
@@ -62,6 +63,8 @@ int RunMacro(const CliOptions& options, HidBackend* backend);
 int RunUpdate(const CliOptions& options, HidBackend* backend);
 int RunScreen(const CliOptions& options, HidBackend* backend);
 int RunDoctor(const CliOptions& options, HidBackend* backend);
+int RunSound(const CliOptions& options, HidBackend* backend);
+int RunSync(const CliOptions& options, HidBackend* backend);
 
 // What `lighting` does once the device is ready: the changes made in the
 // lighting panel's editor, committed as the panel commits them (set, save,

@@ -81,6 +81,36 @@ bool takeSwitch(std::string_view text, CliOptions& options)
     return true;
 }
 
+template <std::optional<int> SoundOptions::*Field, int Low, int High>
+bool takeSoundNumber(std::string_view text, CliOptions& options)
+{
+    options.sound.*Field = wholeNumber(text, Low, High);
+    return (options.sound.*Field).has_value();
+}
+
+template <std::optional<bool> SoundOptions::*Field>
+bool takeSoundSwitch(std::string_view text, CliOptions& options)
+{
+    if (text != "on" && text != "off")
+        return false;
+    options.sound.*Field = text == "on";
+    return true;
+}
+
+// "I=V": band I (0-9) to V (-20..20).
+bool takeBand(std::string_view text, CliOptions& options)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    const std::optional<int> band = wholeNumber(text.substr(0, equals), 0, 9);
+    const std::optional<int> value = wholeNumber(text.substr(equals + 1), -20, 20);
+    if (!band || !value)
+        return false;
+    options.sound.bands.emplace_back(*band, *value);
+    return true;
+}
+
 // An option followed by its value; `expects` is what the error names.
 struct ValueOption {
     std::string_view name;
@@ -99,6 +129,13 @@ constexpr ValueOption kValueOptions[] = {
     {"--server", "an http:// or https:// address", takeServer},
     {"--list", "1 or 2", takeOption<&CliOptions::screenList, 1, 2>},
     {"--frame", "a frame number from 0 to 255", takeOption<&CliOptions::screenFrame, 0, 255>},
+    {"--eq", "an equaliser type from 1 to 13", takeSoundNumber<&SoundOptions::eq, 1, 13>},
+    {"--band", "I=V: a band from 0 to 9 and a value from -20 to 20", takeBand},
+    {"--mic", "on or off", takeSoundSwitch<&SoundOptions::mic>},
+    {"--mic-level", "a level from 0 to 100", takeSoundNumber<&SoundOptions::micLevel, 0, 100>},
+    {"--monitor", "on or off", takeSoundSwitch<&SoundOptions::monitor>},
+    {"--monitor-level", "a level from 0 to 100", takeSoundNumber<&SoundOptions::monitorLevel, 0, 100>},
+    {"--voice", "a voice effect from 0 (off) to 4", takeSoundNumber<&SoundOptions::voice, 0, 4>},
 };
 
 const ValueOption* findValueOption(std::string_view name)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantorix::cli {
@@ -20,6 +21,19 @@ struct LightingOptions {
     bool any() const { return effect || brightness || speed || direction || colour || multicolour; }
 };
 
+// What `sound set` is asked to change; every value is already in its range.
+struct SoundOptions {
+    std::optional<int> eq;                     // --eq 1-13
+    std::vector<std::pair<int, int>> bands;    // --band I=V (I 0-9, V -20..20), in order
+    std::optional<bool> mic;                   // --mic on|off
+    std::optional<int> micLevel;               // --mic-level 0-100
+    std::optional<bool> monitor;               // --monitor on|off
+    std::optional<int> monitorLevel;           // --monitor-level 0-100
+    std::optional<int> voice;                  // --voice 0-4 (0: off)
+
+    bool any() const { return eq || !bands.empty() || mic || micLevel || monitor || monitorLevel || voice; }
+};
+
 // The command line as written; which command takes which option is the
 // command table's business.
 struct CliOptions {
@@ -34,6 +48,7 @@ struct CliOptions {
     std::optional<int> screenFrame;               // --frame N
     bool help = false;                            // -h, --help
     LightingOptions lighting;
+    SoundOptions sound;
 };
 
 // Parses the command line; nullopt and a message in `error` when it is not

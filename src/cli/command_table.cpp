@@ -60,6 +60,18 @@ constexpr CliCommand kCommands[] = {
      "the keyboard screen's frames: import a picture (in place of the list) or a GIF or AVI (into the free "
      "frames), export a frame as a picture or the list as an AVI, upload one frame or both lists with progress",
      RunScreen},
+    {"sync", "<device>", 1, 1, kTakesSimulate,
+     "every attached device takes this device's effect as \"same mode\" maps it, saved in its profile and "
+     "written to it; fails and changes nothing when the effect has no counterpart on the other devices",
+     RunSync},
+    {"sound",
+     "show <device> [--json] | set <device> [--eq N] [--band I=V]... [--mic on|off] [--mic-level N] "
+     "[--monitor on|off] [--monitor-level N] [--voice N]",
+     2, 2, kTakesSimulate | kTakesJson | kTakesSound,
+     "the headset's sound settings: equaliser type 1-13 (13: the custom curve), bands 0-9 at -20..20 (kept in "
+     "the selected custom curve), microphone and monitoring switches and levels 0-100, voice effect 0 (off) to 4; "
+     "saved in the profile and set on the headset's sound device; the folder name HD edits its files only",
+     RunSound},
     {"doctor", "", 0, 0, kTakesSimulate,
      "what stands between you and each attached device (access, udev rule, other programs) and the desktop",
      RunDoctor},
@@ -98,6 +110,7 @@ std::string refusedPart(const CliCommand& command, const CliOptions& options)
         {kTakesServer, options.server.has_value(), "--server"},
         {kTakesJson, options.json, "--json"},
         {kTakesScreen, options.screenList || options.screenFrame, "--list or --frame"},
+        {kTakesSound, options.sound.any(), "sound options"},
     };
     for (const OptionRow& row : rows)
         if (row.given && !(command.options & row.flag))

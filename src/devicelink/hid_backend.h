@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,24 @@ public:
     virtual void abort() = 0;
 };
 
+// Tells a waiting discovery that interfaces may have come or gone, so it
+// need not look at a fixed interval.
+class HidChangeMonitor {
+public:
+    enum class Wait { Changed, TimedOut, Woken };
+
+    virtual ~HidChangeMonitor() = default;
+
+    // Blocks until an interface was added or removed, wake() was called or
+    // `timeout` passed (std::nullopt: no limit). Changes that came while
+    // nobody waited end the next wait at once.
+    virtual Wait wait(std::optional<std::chrono::milliseconds> timeout) = 0;
+
+    // Ends a wait at once, or the next one when nobody waits. Safe from any
+    // thread.
+    virtual void wake() = 0;
+};
+
 // The HID interfaces of the machine, or a stand-in for them.
 class HidBackend {
 public:
@@ -96,6 +115,15 @@ public:
     // interface is still present; reads and writes on it fail.
     virtual std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,
                                                 HidOpenError* error) = 0;
+
+    // A monitor of arrivals and removals; null, with the reason in `why`,
+    // where none can be had (the caller then looks at an interval).
+    virtual std::unique_ptr<HidChangeMonitor> watchChanges(std::string* why)
+    {
+        if (why)
+            *why = "this backend reports no changes";
+        return nullptr;
+    }
 };
 
 } // namespace vantorix

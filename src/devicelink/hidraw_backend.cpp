@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "hid_path.h"
+#include "udev_change_monitor.h"
 
 namespace vantorix {
 
@@ -354,6 +355,17 @@ std::string HidrawBackend::pathFor(const HidrawNodeInfo& node, std::size_t colle
     const std::uint16_t tag = node.collections.size() > 1 ? static_cast<std::uint16_t>(collection + 1) : 0;
     return nodePath(node.number)
            + InterfacePathTags(node.attributes.vendorId, node.attributes.productId, node.interfaceNumber, tag);
+}
+
+std::unique_ptr<HidChangeMonitor> HidrawBackend::watchChanges(std::string* why)
+{
+    // A fixture tree of nodes changes only when its test says so.
+    if (m_sysfsRoot != "/sys" || m_deviceRoot != "/dev") {
+        if (why)
+            *why = "the nodes are not the machine's";
+        return nullptr;
+    }
+    return openUdevChangeMonitor(why);
 }
 
 std::optional<std::vector<std::string>> HidrawBackend::enumerate()

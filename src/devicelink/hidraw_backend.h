@@ -70,6 +70,8 @@ public:
     std::optional<std::vector<std::string>> enumerate() override;
     std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,
                                         HidOpenError* error) override;
+    // udev's announcements, for the machine's own nodes only.
+    std::unique_ptr<HidChangeMonitor> watchChanges(std::string* why) override;
 
     // Reads the node's attributes and descriptor; nullopt when the node is not
     // there or its descriptor does not parse.

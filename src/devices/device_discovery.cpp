@@ -9,41 +9,47 @@ namespace vantorix {
 
 using namespace device_manager_detail;
 
-void DeviceManager::discoveryLoop(const StopEvent& stop)
+void DeviceManager::discoveryLoop(const StopEvent& stop, HidChangeMonitor* changes)
 {
     HidDevice probe(m_backend);
     HandOff handOff(m_dispatcher);
     bool firstPass = true;
     for (;;) {
-        if (stop.isSet()) {
-            debugLine("抓取设备线程设定退出");
+        if (stop.isSet())
             break;
-        }
+        ++m_discoveryPasses;
         bool anyFree;
         {
             std::lock_guard lock(m_slotMutex);
             anyFree = std::any_of(m_slots.begin(), m_slots.end(), isFree);
         }
+        PassResult pass = PassResult::Done;
         if (anyFree) {
-            if (!discoveryPass(probe, handOff, stop, firstPass)) {
-                debugLine("抓取设备线程设定退出");
-                break; // enumeration failed: nothing can be found any more
-            }
+            pass = discoveryPass(probe, handOff, stop, firstPass);
+            if (pass == PassResult::Failed)
+                break;
             firstPass = false;
         }
         checkPresentSlots(handOff, stop);
-        if (stop.waitFor(m_options.discoveryInterval)) {
-            debugLine("抓取设备线程设定退出");
-            break;
+        if (!changes) {
+            if (stop.waitFor(m_options.discoveryInterval))
+                break;
+            continue;
         }
+        // Announced changes wake the thread; only an interface that was
+        // refused or busy is looked at again after a while.
+        changes->wait(pass == PassResult::RetryWanted ? std::optional(m_options.discoveryInterval) : std::nullopt);
     }
+    debugLine("抓取设备线程设定退出");
     handOff.cancelAll();
 }
 
-bool DeviceManager::discoveryPass(HidDevice& probe, HandOff& handOff, const StopEvent& stop, bool firstPass)
+DeviceManager::PassResult DeviceManager::discoveryPass(HidDevice& probe, HandOff& handOff, const StopEvent& stop,
+                                                       bool firstPass)
 {
     if (!probe.EnumeratePaths())
-        return false;
+        return PassResult::Failed;
+    PassResult result = PassResult::Done;
     while (auto path = probe.NextPath()) {
         DeviceIdentity found = IdentityFromPath(*path);
 
@@ -59,8 +65,10 @@ bool DeviceManager::discoveryPass(HidDevice& probe, HandOff& handOff, const Stop
         }
         if (!candidate)
             continue;
-        if (!ProbeInterface(probe, found, HidAccess::Read))
-            continue; // refused or busy: tried again on the next pass
+        if (!ProbeInterface(probe, found, HidAccess::Read)) {
+            result = PassResult::RetryWanted; // refused or busy: tried again on the next pass
+            continue;
+        }
 
         const int row = FindInterfaceRow(found);
         if (row < 0)
@@ -88,7 +96,7 @@ bool DeviceManager::discoveryPass(HidDevice& probe, HandOff& handOff, const Stop
                 m_listObserver->activationRequested();
         });
     probe.FreePaths();
-    return true;
+    return result;
 }
 
 void DeviceManager::checkPresentSlots(HandOff& handOff, const StopEvent& stop)

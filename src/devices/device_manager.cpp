@@ -37,7 +37,14 @@ void DeviceManager::Start()
     CreateDevice(kSecondKeyboardRow, 0);
     ShowDeviceItem(0, false, false); // nothing shown yet: the hint and page 0
     m_syncLighting->Start();
-    m_discovery.start([this](const StopEvent& stop) { discoveryLoop(stop); });
+    std::string why;
+    m_changes = m_backend.watchChanges(&why);
+    if (m_changes)
+        debugLine("hot-plug: devices are announced as they come and go");
+    else
+        debugLinef("hot-plug: %s; looking for devices every %lld ms", why.c_str(),
+                   static_cast<long long>(m_options.discoveryInterval.count()));
+    m_discovery.start([this, changes = m_changes](const StopEvent& stop) { discoveryLoop(stop, changes.get()); });
 }
 
 void DeviceManager::Stop()
@@ -45,6 +52,9 @@ void DeviceManager::Stop()
     if (!m_started)
         return;
     m_started = false;
+    m_discovery.requestStop();
+    if (m_changes)
+        m_changes->wake();
     LogManagerWorkerStop(m_discovery.stop(kDiscoveryStopBound));
     // It drives the devices' LEDs: it ends before they stop.
     m_syncLighting->Stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -103,6 +104,11 @@ public:
     bool powerContainerVisible() const { return m_powerContainerVisible; }
     // Slot records, for tests and diagnostics (the UI thread only).
     std::array<DeviceIdentity, kSlotCount> interfaceSlots() const;
+    // How often the discovery thread has looked at the interfaces: with a
+    // change monitor, only when something came or went (any thread).
+    unsigned discoveryPasses() const { return m_discoveryPasses.load(); }
+    // Whether arrivals are announced to it rather than looked for.
+    bool watchesChanges() const { return m_changes != nullptr; }
 
     // Interface arrival and removal, run on the UI thread (the discovery
     // thread sends them).
@@ -122,8 +128,13 @@ public:
     void refreshRequested(CQuillonUSBDevice& device) override;
 
 private:
-    void discoveryLoop(const StopEvent& stop);
-    bool discoveryPass(HidDevice& probe, HandOff& handOff, const StopEvent& stop, bool firstPass);
+    enum class PassResult {
+        Failed,      // enumeration failed: nothing can be found any more
+        Done,
+        RetryWanted, // an interface was refused or busy: look again soon
+    };
+    void discoveryLoop(const StopEvent& stop, HidChangeMonitor* changes);
+    PassResult discoveryPass(HidDevice& probe, HandOff& handOff, const StopEvent& stop, bool firstPass);
     void checkPresentSlots(HandOff& handOff, const StopEvent& stop);
 
     // The identity under which a slot's device object is known.
@@ -182,6 +193,9 @@ private:
     std::vector<HeldSlotChange> m_heldSlotChanges;
 
     Worker m_discovery;
+    // Shared with the discovery thread, which may outlive a stop that overran.
+    std::shared_ptr<HidChangeMonitor> m_changes;
+    std::atomic<unsigned> m_discoveryPasses{0};
     std::unique_ptr<SynchronisedLighting> m_syncLighting;
     bool m_started = false;
     // Work results posted to the UI thread look here first: the manager may

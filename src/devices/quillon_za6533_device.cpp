@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/conf_lib_choice.h"
 #include "devicelink/headset_led_report.h"
 
 namespace vantorix {
@@ -13,17 +14,34 @@ CQuillonZA6533Device::CQuillonZA6533Device(DeviceServices services)
 
 void CQuillonZA6533Device::OnDeviceReady()
 {
-    loadShowAndLight();
+    // The profile first: what the endpoints report then takes its place.
+    LoadProfile();
+    if (!m_sound.hasLibrary() && !m_sound.started()) {
+        const SoundView& view = m_sound.view();
+        m_sound.setLibrary(MakeConfLib(identity().path, identity().vendorId, identity().productId, view.settings,
+                                       view.bands));
+    }
+    m_sound.StartSound();
+    RefreshPage();
+    StartLightingThread();
 }
 
 int CQuillonZA6533Device::LoadProfile()
 {
     const int result = AccessoryDevice::LoadProfile();
-    m_sound = m_profile.headsetSettings();
-    m_equaliser = m_sound.eqType == kCustomEqType ? m_profile.customCurve(m_sound.customEqSelectIndex)
-                                                  : m_profile.presetCurve(m_sound.eqType);
-    m_customNames = m_profile.customCurveNames();
+    m_sound.LoadFromProfile();
     return result;
+}
+
+void CQuillonZA6533Device::RestoreDefaults()
+{
+    // The custom curves are the user's own work, not part of a profile's
+    // factory state.
+    const CustomCurveSections kept = m_profile.customCurveSections();
+    AccessoryDevice::RestoreDefaults();
+    m_profile.setCustomCurveSections(kept);
+    SaveProfile();
+    m_sound.LoadFromProfile();
 }
 
 int CQuillonZA6533Device::PushLedFrame()

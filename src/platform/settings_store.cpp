@@ -75,9 +75,12 @@ bool writeWhole(const std::filesystem::path& file, const std::string& text)
         }
     }
     std::filesystem::rename(temporary, file, error);
-    if (error)
-        std::filesystem::remove(temporary, error);
-    return !error;
+    if (!error)
+        return true;
+    // The clean-up has its own error: the save failed whatever it gives.
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
 }
 
 } // namespace

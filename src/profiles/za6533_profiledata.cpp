@@ -134,4 +134,16 @@ void CZa6533Profiledata::setCustomCurveNames(std::span<const std::string> names)
     sectionSlot(kCustomNames) = std::move(list);
 }
 
+CustomCurveSections CZa6533Profiledata::customCurveSections() const
+{
+    return {section(kCustomCurves), section(kCustomNames)};
+}
+
+void CZa6533Profiledata::setCustomCurveSections(const CustomCurveSections& sections)
+{
+    sectionSlot(kCustomCurves) = sections.curves.isNull() ? Json::Value(Json::arrayValue) : sections.curves;
+    sectionSlot(kCustomNames) = sections.names.isNull() ? Json::Value(Json::arrayValue) : sections.names;
+    customCurveNames(); // the kept name list follows the section
+}
+
 } // namespace vantorix

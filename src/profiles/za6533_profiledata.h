@@ -18,6 +18,13 @@ inline constexpr int kCustomEqType = 13;
 // 13, negative) uses preset 1.
 std::optional<Json::ArrayIndex> eqPresetIndex(int eqType);
 
+// The user's custom equaliser curves and their names, as the profile holds
+// them ("CustomEQHzValueInfo", "CustomEQNameInfo").
+struct CustomCurveSections {
+    Json::Value curves;
+    Json::Value names;
+};
+
 // The headset's profile data: the common sections plus "SystemSetStages",
 // the preset and custom equaliser curves and the custom curve names.
 class CZa6533Profiledata : public CBasicProfiledata {
@@ -44,6 +51,10 @@ public:
     // "CustomEQNameInfo" names in array order; writing replaces the array.
     std::vector<std::string> customCurveNames();
     void setCustomCurveNames(std::span<const std::string> names);
+
+    // Both custom sections whole, to carry them over a restore of defaults.
+    CustomCurveSections customCurveSections() const;
+    void setCustomCurveSections(const CustomCurveSections& sections);
 
 private:
     std::vector<int> readCurve(std::string_view key, Json::ArrayIndex index);

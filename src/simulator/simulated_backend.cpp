@@ -195,6 +195,17 @@ std::unique_ptr<HidConnection> SimulatedBackend::open(const std::string& path, H
     return nullptr;
 }
 
+std::unique_ptr<HidChangeMonitor> SimulatedBackend::watchChanges(std::string*)
+{
+    auto signal = std::make_shared<SimulatedChangeSignal>();
+    {
+        std::lock_guard lock(m_bus->mutex);
+        std::erase_if(m_bus->changeSignals, [](const auto& known) { return known.expired(); });
+        m_bus->changeSignals.push_back(signal);
+    }
+    return std::make_unique<SimulatedChangeMonitor>(std::move(signal));
+}
+
 bool SimulatedBackend::plug(std::string_view product)
 {
     const auto index = FindSimulatedProduct(product);
@@ -205,6 +216,7 @@ bool SimulatedBackend::plug(std::string_view product)
     if (state.plugged)
         return false;
     state.plugged = true;
+    m_bus->raiseChange();
     return true;
 }
 
@@ -220,6 +232,7 @@ bool SimulatedBackend::unplug(std::string_view product)
     state.plugged = false;
     ++state.generation;
     m_bus->wakeProduct(*index);
+    m_bus->raiseChange();
     return true;
 }
 

@@ -75,6 +75,8 @@ public:
     std::optional<std::vector<std::string>> enumerate() override;
     std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,
                                         HidOpenError* error) override;
+    // Raised by plug() and unplug().
+    std::unique_ptr<HidChangeMonitor> watchChanges(std::string* why) override;
 
     // Plugging and unplugging at run time. Unplugged, a product's paths leave
     // enumerate(), open() fails NotFound and open connections fail Gone for

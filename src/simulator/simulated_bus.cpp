@@ -190,4 +190,11 @@ void SimulatedBus::wakeProduct(std::size_t product)
     }
 }
 
+void SimulatedBus::raiseChange()
+{
+    for (const auto& weak : changeSignals)
+        if (const std::shared_ptr<SimulatedChangeSignal> signal = weak.lock())
+            signal->raise();
+}
+
 } // namespace vantorix::sim

@@ -17,6 +17,7 @@
 #include "firmware_store.h"
 #include "receiver_model.h"
 #include "simulated_backend.h"
+#include "simulated_change_monitor.h"
 #include "simulated_product.h"
 
 namespace vantorix::sim {
@@ -75,6 +76,8 @@ struct SimulatedBus {
     void deliver(std::size_t product, std::size_t interface, std::span<const std::uint8_t> report,
                  SimClock::time_point readyAt);
     void wakeProduct(std::size_t product);
+    // Tells every change monitor that interfaces came or went.
+    void raiseChange();
     FirmwareModel& firmwareOf(std::size_t product);
 
     mutable std::mutex mutex;
@@ -84,6 +87,7 @@ struct SimulatedBus {
     std::vector<PendingSave> pendingSaves;
     std::array<std::array<std::string, 2>, kProductCount> paths;
     std::vector<std::weak_ptr<SimEndpoint>> endpoints;
+    std::vector<std::weak_ptr<SimulatedChangeSignal>> changeSignals;
     ReportLog reportLog = ReportLog::Keep;
     std::deque<ReceivedReport> received; // at most SimulatedBackend::kReportLogLimit
     std::chrono::microseconds latency{0};

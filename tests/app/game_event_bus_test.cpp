@@ -1,20 +1,16 @@
 // Game events from another program over a session bus of the test's own:
-// the window's object takes them and the current device shows the effect.
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+// the window's object takes them, the current device shows the effect, and
+// the effect it had comes back five seconds later.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
 
-#include <QComboBox>
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include <QElapsedTimer>
 
 #include "app/game_event_bus.h"
-#include "app/lighting_announcer.h"
+#include "devicelink/keyboard_settings_record.h"
 #include "devices/quillon_keyboard_device.h"
-#include "main_wnd_fixture.h"
-#include "ui/kit/find_control.h"
+#include "program_bus_fixture.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_page_view.h"
 
@@ -23,74 +19,76 @@ using namespace vantorix::testing;
 
 namespace {
 
-// A private session bus, in place before the window first asks for one.
-class PrivateSessionBus {
+class GameEventBusTest : public ProgramBusFixture {
 protected:
-    PrivateSessionBus()
+    GameEventBusTest() : ProgramBusFixture("kb-b") {}
+
+    // The lighting mode byte of every profile slot in the simulated
+    // keyboard's memory: what the keyboard itself shows.
+    std::vector<std::uint8_t> keyboardModes()
     {
-        FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (!daemon)
-            return;
-        char line[512];
-        if (std::fgets(line, sizeof line, daemon))
-            address = QString::fromLatin1(line, static_cast<int>(std::strcspn(line, "\n")));
-        if (std::fgets(line, sizeof line, daemon))
-            daemonPid = static_cast<pid_t>(std::atol(line));
-        pclose(daemon);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLatin1());
-    }
-    ~PrivateSessionBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("game-event-sender"));
-        if (daemonPid > 0)
-            ::kill(daemonPid, SIGTERM);
+        const std::vector<std::uint8_t> settings = sim->firmware("kb-b")->area(sim::FirmwareArea::Settings);
+        std::vector<std::uint8_t> modes;
+        for (std::size_t at = keyboard_record::kModeAt; at < settings.size(); at += keyboard_record::kSlotStride)
+            modes.push_back(settings[at]);
+        return modes;
     }
 
-    QString address;
-    pid_t daemonPid = 0;
-};
+    // Waits until the keyboard's page is ready, with the default data of the
+    // project so that its effect list is known.
+    void waitForKeyboard()
+    {
+        const std::filesystem::path data{VANTORIX_DEFAULT_DATA_DIR};
+        ASSERT_TRUE(waitFor([&] {
+            CQuillonUSBDevice* device = window->deviceManager().CurrentDevice();
+            page = device ? window->deviceList().pageOf(device) : nullptr;
+            if (!page)
+                return false;
+            keyboard = static_cast<CQuillonKeyboardDevice*>(device);
+            if (device->defaultDataFolder() != data) {
+                device->setDefaultDataFolder(data);
+                device->RefreshPage();
+            }
+            return !page->lightEditor().effects().empty() && !page->writes().busy();
+        }));
+        // The device codes of the effects come with the data: the keyboard
+        // is told its effect again in the codes of this data.
+        page->runLightChange({{LightStep::WriteSettings}, keyboard->lightSetting(), keyboard->GetAudioLightSetting()});
+        ASSERT_TRUE(waitFor([&] { return !page->writes().busy(); }));
+    }
 
-class GameEventBusTest : protected PrivateSessionBus, public MainWndFixture {
-protected:
-    GameEventBusTest() : MainWndFixture("kb-b") {}
-};
+    bool showing(int effect) const
+    {
+        return page->lightEditor().GetEffect() == effect && keyboard->lightSetting().selectItem == effect
+               && !page->writes().busy();
+    }
 
-TEST_F(GameEventBusTest, AGameEventFromAnotherProgramShowsItsEffectOnTheCurrentDevice)
-{
-    if (address.isEmpty())
-        GTEST_SKIP() << "no dbus-daemon to start a session bus with";
     CQuillonKeyboardDevice* keyboard = nullptr;
     ui::DevicePageView* page = nullptr;
-    const std::filesystem::path data{VANTORIX_DEFAULT_DATA_DIR};
-    ASSERT_TRUE(waitFor([&] {
-        CQuillonUSBDevice* device = window->deviceManager().CurrentDevice();
-        page = device ? window->deviceList().pageOf(device) : nullptr;
-        if (!page)
-            return false;
-        keyboard = static_cast<CQuillonKeyboardDevice*>(device);
-        if (device->defaultDataFolder() != data) {
-            device->setDefaultDataFolder(data);
-            device->RefreshPage();
-        }
-        return !page->lightEditor().effects().empty() && !page->writes().busy();
-    }));
+};
 
-    // Another program's connection, through the daemon.
-    QDBusConnection sender = QDBusConnection::connectToBus(address, QStringLiteral("game-event-sender"));
-    ASSERT_TRUE(sender.isConnected());
-    const int effect = keyboard->lightSetting().selectItem == 6 ? 7 : 6;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(app::LightingAnnouncer::kService),
-                                                      QString::fromLatin1(app::GameEventBus::kPath),
-                                                      QString::fromLatin1(app::GameEventBus::kInterface),
-                                                      QStringLiteral("Game_Kill"));
-    // Phase 1: the effect is shown without changing the one to come back to.
-    call << 1 << effect;
-    // Sent without waiting: the window answers on this very thread.
-    ASSERT_TRUE(sender.send(call));
-    ASSERT_TRUE(waitFor([&] {
-        return page->lightEditor().GetEffect() == effect && !page->writes().busy()
-               && keyboard->lightSetting().selectItem == effect;
-    })) << "the game event did not reach the keyboard";
+TEST_F(GameEventBusTest, AGameEventSentWithGdbusShowsOnTheKeyboardAndTheEffectComesBackAfterFiveSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForKeyboard());
+    const int before = keyboard->lightSetting().selectItem;
+    const std::vector<std::uint8_t> modesBefore = keyboardModes();
+    const int effect = before == 6 ? 7 : 6;
+
+    QElapsedTimer sinceEvent;
+    sinceEvent.start();
+    // Phase 0: show the effect and remember the one to come back to.
+    const GdbusResult sent = CallProgram(QString::fromLatin1(app::GameEventBus::kPath),
+                                         QStringLiteral("org.vantorix.Vantorix.GameEvent.Game_Kill"),
+                                         {QStringLiteral("0"), QString::number(effect)});
+    ASSERT_TRUE(sent.finished && sent.exitCode == 0) << sent.output.toStdString();
+    ASSERT_TRUE(waitFor([&] { return showing(effect) && keyboardModes() != modesBefore; }))
+        << "the game event did not reach the keyboard";
+
+    // The five seconds run on the window's own timers: wait well past them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showing(before) && keyboardModes() == modesBefore; }, 15000))
+        << "the effect before the game event did not come back";
+    // A timer may fire a little early, never a second early.
+    EXPECT_GE(sinceEvent.elapsed(), 4000);
 }
 
 } // namespace

@@ -30,6 +30,9 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("VANTORIX_SIMULATE"), QStringLiteral("none"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral(VANTORIX_BUILD_DIR "/tests/app-data"));
+        // No session bus: the local-socket guard is what these starts meet,
+        // and no program of the user's on a real bus answers in its place.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
         QStringList arguments;
         if (runtimeFolder.isEmpty())
             arguments << QStringLiteral("--instance") << folder;

@@ -4,6 +4,7 @@
 #include "devicelink/headset_led_report.h"
 #include "devicelink/light_record.h"
 #include "devices/accessory_lighting_steps.h"
+#include "audio/simulated_conf_lib.h"
 #include "devices/quillon_za6533_device.h"
 #include "lighting/lighting_tables.h"
 
@@ -265,4 +266,28 @@ TEST(HeadsetLightingSteps, WaveSpreadsSixteenApartInColourAndTenApartInBreathing
         const int curve = kShortBreathingCurve[(3 + 10 * i) % 96];
         EXPECT_EQ(single.led(i), (LedColour{10, 20, 30, static_cast<std::uint8_t>(255 * curve / 256)})) << i;
     }
+}
+
+TEST_F(HeadsetTest, RestoringDefaultsKeepsTheCustomCurvesAndTheirNames)
+{
+    writeDefaults(factorySetting(), [](Json::Value& device) {
+        device["SystemSetStages"]["EqType"] = 5;
+        device["SystemSetStages"]["MicInValue"] = 80;
+        device["CustomEQNameInfo"] = Json::Value(Json::arrayValue);
+    });
+    attach();
+    device->LoadProfile();
+    device->setConfLib(std::make_shared<SimulatedConfLib>());
+    device->sound().StartSound();
+    device->sound().SetEqualiserBand(2, 6);
+    ASSERT_EQ(device->sound().SaveCustomEqualiser("club"), 1);
+    ASSERT_EQ(device->sound().SetMicInputLevel(30), 1);
+
+    device->RestoreDefaults();
+
+    const Json::Value saved = readjsonFile(device->profileData()->profilePath())["Device"][0];
+    EXPECT_EQ(saved["SystemSetStages"]["MicInValue"].asInt(), 80) << "the settings are the factory's";
+    EXPECT_EQ(saved["CustomEQNameInfo"][0]["Name"].asString(), "club");
+    EXPECT_EQ(saved["CustomEQHzValueInfo"][0][2]["value"].asInt(), 6);
+    EXPECT_EQ(device->customCurveNames(), std::vector<std::string>{"club"});
 }

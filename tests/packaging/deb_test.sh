@@ -17,6 +17,7 @@ dpkg -x "$deb" "$work/root"
 expected=(
   usr/bin/vantorix
   usr/bin/vantorix-cli
+  usr/bin/vantorix-audio-capture
   usr/share/vantorix/DefaultData
   usr/share/vantorix/skin/main.ui
   usr/share/vantorix/skin/lan_en.xml

@@ -76,5 +76,15 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(store.value("Update", "Server"), "old");
 }
 
+TEST_F(SettingsStoreTest, ASaveThatCannotReplaceTheFileIsReportedAsFailed)
+{
+    // A folder where the file belongs: the temporary is written, the rename
+    // over the folder fails.
+    std::filesystem::create_directory(m_folder / "settings.ini");
+    SettingsStore store(m_folder / "settings.ini");
+    EXPECT_FALSE(store.setValue("Language", "LANGUAGE", "521"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "settings.ini.new"));
+}
+
 } // namespace
 } // namespace vantorix

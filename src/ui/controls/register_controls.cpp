@@ -1,5 +1,6 @@
 #include "register_controls.h"
 
+#include "audio_record_ui.h"
 #include "chart_view_ui.h"
 #include "circle_progress_ui.h"
 #include "cloud_share_list_item_ui.h"
@@ -30,6 +31,7 @@ void registerControls(ControlRegistry& registry)
     registry.add<CRedioMacroButtonUI>(QStringLiteral("CRedioMacroButtonUI"));
     registry.add<CMagicControlUI>(QStringLiteral("CMagicControlUI"));
     registry.add<CColorPalletUI>(QStringLiteral("CColorPalletUI"));
+    registry.add<CAudioRecordUI>(QStringLiteral("CAudioRecordUI"));
 }
 
 } // namespace vantorix::ui

@@ -30,6 +30,7 @@
 #include "ui/pages/mouse_settings_panel.h"
 #include "ui/pages/shoot_control_ui.h"
 #include "ui/pages/skin_layout_name.h"
+#include "ui/pages/voice_6533_control_ui.h"
 
 namespace vantorix::ui {
 namespace {
@@ -45,6 +46,7 @@ const QString kLightPanelSlot = QStringLiteral("LightControlItem");
 // The page's place for its key assignment editor.
 const QString kKeySetSlot = QStringLiteral("KeySetControlItem");
 const QString kMacroSlot = QStringLiteral("MacroControlItem");
+const QString kVoiceSlot = QStringLiteral("Voice6533ControlItem");
 // How soon the page looks again when the device's work held the profile data.
 constexpr std::chrono::milliseconds kModelBusyRetry{30};
 // Told when a write to the device failed.
@@ -99,6 +101,8 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
         showLighting();
         if (m_mouseSettings)
             m_mouseSettings->refresh();
+        if (m_voice)
+            m_voice->refresh();
     });
     bindKeyButtons();
     hideTabsOfKind();
@@ -114,6 +118,7 @@ DevicePageView::DevicePageView(const Skin& skin, CQuillonUSBDevice& device, QWid
     }
     buildKeySetControl(skin);
     buildMacroControl(skin);
+    buildVoiceControl(skin);
     // The page shows the model as it is; the model opens on the first page.
     refresh();
 }
@@ -154,6 +159,21 @@ void DevicePageView::buildMacroControl(const Skin& skin)
         delete parent->layout()->replaceWidget(slot, m_macros);
     delete slot;
     m_macros->setObjectName(kMacroSlot);
+}
+
+void DevicePageView::buildVoiceControl(const Skin& skin)
+{
+    if (m_device.objectKind() != DeviceKind::Headset)
+        return;
+    QWidget* slot = findControl(this, kVoiceSlot);
+    if (!slot || !slot->parentWidget())
+        return;
+    QWidget* parent = slot->parentWidget();
+    m_voice = new CVoice6533ControlUI(*this, skin, parent);
+    if (parent->layout())
+        delete parent->layout()->replaceWidget(slot, m_voice);
+    delete slot;
+    m_voice->setObjectName(kVoiceSlot);
 }
 
 void DevicePageView::buildKeySetControl(const Skin& skin)
@@ -333,6 +353,8 @@ void DevicePageView::refresh()
         m_keyboardSettings->refresh();
     if (m_keySet)
         m_keySet->refresh();
+    if (m_voice)
+        m_voice->refresh();
     showLedPreview();
 }
 

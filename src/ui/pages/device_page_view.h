@@ -29,6 +29,7 @@ class KeyboardSettingsView;
 class MouseSettingsPanel;
 class CShootControlUI;
 class CMacroControlUI;
+class CVoice6533ControlUI;
 class Skin;
 
 // What a page needs from the window it is shown in.
@@ -77,6 +78,8 @@ public:
     CKeySetControlUI* keySetControl() const { return m_keySet; }
     // The macro editor of a keyboard or mouse page; null elsewhere.
     CMacroControlUI* macroControl() const { return m_macros; }
+    // The sound panel of a headset page; null elsewhere.
+    CVoice6533ControlUI* voiceControl() const { return m_voice; }
     DeviceWriteQueue& writes() { return *m_writes; }
 
     void setContext(PageContext context) { m_context = std::move(context); }
@@ -104,6 +107,7 @@ private:
     void buildLightPanel(const Skin& skin);
     void buildKeySetControl(const Skin& skin);
     void buildMacroControl(const Skin& skin);
+    void buildVoiceControl(const Skin& skin);
     void showLighting();
     void refreshLater();
     void writeFinished(int result);
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<KeyboardScreenView> m_keyboardScreen;
     QPointer<CKeySetControlUI> m_keySet;
     CMacroControlUI* m_macros = nullptr; // a child of the page
+    CVoice6533ControlUI* m_voice = nullptr; // a child of the page
     bool m_telling = false; // a failure box is open
     bool m_refreshPending = false;
     std::optional<FunctionPage> m_shownPage; // whose tabs the page shows

@@ -1,10 +1,20 @@
 #include "set_wnd.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 
+#include "ui/kit/find_control.h"
 #include "ui/kit/notification.h"
+#include "ui/kit/skin.h"
 
 namespace vantorix::ui {
+namespace {
+
+const QString kLanguageList = QStringLiteral("Language_combox_info");
+// The language row and the line under it.
+const QString kLanguageParts[] = {QStringLiteral("language_layout"), QStringLiteral("set_divider")};
+
+} // namespace
 
 CSetWnd::CSetWnd(const Skin& skin, UpdateEnvironment environment, QWidget* owner)
     : SkinDialog(skin, QLatin1String(kLayoutFile), QStringLiteral("SetWnd"), owner),
@@ -18,10 +28,54 @@ CSetWnd::CSetWnd(const Skin& skin, UpdateEnvironment environment, QWidget* owner
         .on(click, QStringLiteral("update_allow_btn"), [this](const Notification&) { m_updates->allow(); })
         .on(click, QStringLiteral("update_deny_btn"), [this](const Notification&) { m_updates->deny(); })
         .on(click, QStringLiteral("update_fw_and_ap"), [this](const Notification&) { m_updates->showList(); })
-        .on(click, QStringLiteral("update_OK_btn"), [this](const Notification&) { m_updates->confirm(); });
+        .on(click, QStringLiteral("update_OK_btn"), [this](const Notification&) { m_updates->confirm(); })
+        .on(QLatin1String(notify::kItemSelect), kLanguageList,
+            [this](const Notification& n) { chooseLanguage(static_cast<int>(n.wParam)); });
+    connect(&skin.texts(), &TextResources::languageChanged, this, &CSetWnd::showLanguageCaptions);
+    // No empty list: the row shows once the owner has given the languages.
+    showLanguageRow(false);
 }
 
 CSetWnd::~CSetWnd() = default;
+
+void CSetWnd::setLanguages(const QStringList& captionKeys, int current)
+{
+    m_languageKeys = captionKeys;
+    m_language = current;
+    showLanguageRow(!captionKeys.isEmpty());
+    auto* list = findControl<QComboBox>(this, kLanguageList);
+    if (!list)
+        return;
+    list->clear();
+    for (const QString& key : captionKeys)
+        list->addItem(skin().texts().text(key));
+    // Programmatic selection raises no "itemselect": only the user's pick does.
+    list->setCurrentIndex(current);
+}
+
+void CSetWnd::showLanguageRow(bool show)
+{
+    for (const QString& name : kLanguageParts)
+        if (QWidget* part = findControl(this, name))
+            part->setVisible(show);
+}
+
+void CSetWnd::showLanguageCaptions()
+{
+    auto* list = findControl<QComboBox>(this, kLanguageList);
+    if (!list)
+        return;
+    for (int i = 0; i < m_languageKeys.size() && i < list->count(); ++i)
+        list->setItemText(i, skin().texts().text(m_languageKeys[i]));
+}
+
+void CSetWnd::chooseLanguage(int index)
+{
+    if (index == m_language || index < 0)
+        return;
+    m_language = index;
+    Q_EMIT languageChosen(index);
+}
 
 void CSetWnd::showEvent(QShowEvent* event)
 {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/settings_store.h"
+
+namespace vantorix::sdk {
+
+// Where the user turns the lighting-client server on: "[SdkServer]" with
+// "Enabled" (1/0) and "Port" in settings.ini. Off unless asked for.
+struct SdkServerSetting {
+    static constexpr std::string_view kSection = "SdkServer";
+    static constexpr std::string_view kEnabledKey = "Enabled";
+    static constexpr std::string_view kPortKey = "Port";
+
+    bool enabled = false;
+    std::uint16_t port = 6742;
+};
+
+// A TCP port 1..65535 written in decimal; nothing for anything else.
+std::optional<std::uint16_t> parsePort(std::string_view text);
+
+// The stored setting; a port that is not one leaves the default port.
+SdkServerSetting readSdkServerSetting(const SettingsStore& store);
+
+} // namespace vantorix::sdk
