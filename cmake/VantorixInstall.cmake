@@ -24,6 +24,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.vantorix.Vantorix.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.vantorix.Vantorix.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# What the program and its companion answer on the session bus, for the
+# programs that talk to them.
+install(FILES ${PROJECT_SOURCE_DIR}/src/app/dbus/org.vantorix.Vantorix.xml
+              ${PROJECT_SOURCE_DIR}/src/app/dbus/org.vantorix.Vantorix.GameEvent.xml
+              ${PROJECT_SOURCE_DIR}/src/app/dbus/org.vantorix.AudioCapture.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces)
 install(FILES ${PROJECT_SOURCE_DIR}/skin/images/app.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME org.vantorix.Vantorix.svg)
 # The service file names the program by its installed path, which is known

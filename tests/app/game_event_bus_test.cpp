@@ -49,12 +49,22 @@ protected:
                 device->setDefaultDataFolder(data);
                 device->RefreshPage();
             }
-            return !page->lightEditor().effects().empty() && !page->writes().busy();
+            return !page->lightEditor().effects().empty() && !page->writes().busy() && madeReady(device);
         }));
         // The device codes of the effects come with the data: the keyboard
         // is told its effect again in the codes of this data.
         page->runLightChange({{LightStep::WriteSettings}, keyboard->lightSetting(), keyboard->GetAudioLightSetting()});
-        ASSERT_TRUE(waitFor([&] { return !page->writes().busy(); }));
+        ASSERT_TRUE(waitFor([&] { return !page->writes().busy() && window->deviceManager().deviceWorkIdle(); }));
+    }
+
+    // Read and written since it came, so no work of its arrival is still
+    // to write the keyboard.
+    bool madeReady(const CQuillonUSBDevice* device) const
+    {
+        for (const DeviceListItem& item : window->deviceManager().items())
+            if (item.device == device)
+                return item.ready && window->deviceManager().deviceWorkIdle();
+        return false;
     }
 
     bool showing(int effect) const

@@ -26,6 +26,7 @@ expected=(
   usr/share/metainfo/org.vantorix.Vantorix.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/org.vantorix.Vantorix.svg
   usr/share/dbus-1/services/org.vantorix.Vantorix.service
+  usr/share/dbus-1/interfaces/org.vantorix.Vantorix.xml
 )
 for file in "${expected[@]}"; do
   [ -e "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
