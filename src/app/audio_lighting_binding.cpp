@@ -221,6 +221,10 @@ void AudioLightingBinding::showState(AudioCaptureLink::State state)
     for (QLabel* label : m_window.findChildren<QLabel*>(kStatusLabel)) {
         label->setText(text);
         label->setVisible(!text.isEmpty());
+        // Without levels to show, the notice takes the level display's place,
+        // so the panel keeps its height.
+        if (QWidget* levels = label->parentWidget()->findChild<QWidget*>(QStringLiteral("audio_record")))
+            levels->setVisible(text.isEmpty());
     }
 }
 
