@@ -19,6 +19,7 @@
 #include "json_temporaries.h"
 #include "platform/debug_line.h"
 #include "platform/unique_fd.h"
+#include "plain_json_reader.h"
 #include "styled_json_text.h"
 #include "utf8_text.h"
 
@@ -165,6 +166,9 @@ std::optional<Json::Value> parseDocument(std::string_view text)
     // one would be dropped silently.
     if (text.find('\0') != std::string_view::npos)
         return std::nullopt;
+
+    if (std::optional<Json::Value> plain = readPlainJson(text))
+        return plain;
 
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
