@@ -8,8 +8,6 @@ namespace vantorix::bench {
 
 namespace {
 
-constexpr const char* kProduct = "kb-b";
-
 // The keyboard's key tables were read: the first step of making it ready.
 bool tablesRead(const CQuillonKeyboardDevice& keyboard)
 {
@@ -21,12 +19,12 @@ bool tablesRead(const CQuillonKeyboardDevice& keyboard)
 
 } // namespace
 
-KeyboardRig::KeyboardRig(std::chrono::microseconds linkLatency, sim::ReportLog log)
+KeyboardRig::KeyboardRig(std::chrono::microseconds linkLatency, sim::ReportLog log, std::string_view products)
     : m_dataRoot(std::filesystem::temp_directory_path() / ("vantorix-bench-" + std::to_string(::getpid())))
 {
     std::filesystem::remove_all(m_dataRoot);
     std::filesystem::create_directories(m_dataRoot);
-    m_backend = sim::SimulatedBackend::create(kProduct, nullptr, log);
+    m_backend = sim::SimulatedBackend::create(products, nullptr, log);
     m_backend->setLatency(linkLatency);
 
     DeviceManagerOptions options;
@@ -66,6 +64,28 @@ bool KeyboardRig::waitUntilReady(std::chrono::milliseconds bound)
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    onLoop([] {});
+    return true;
+}
+
+bool KeyboardRig::waitUntilAllReady(std::size_t count, std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    if (!waitUntilReady(bound))
+        return false;
+    for (;;) {
+        std::size_t ready = 0;
+        onLoop([this, &ready] {
+            for (const DeviceListItem& item : m_manager->items())
+                if (item.ready && item.device->channel().isOpen())
+                    ++ready;
+        });
+        if (ready >= count)
+            break;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     onLoop([] {});
     return true;

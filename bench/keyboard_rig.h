@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "devices/device_manager.h"
@@ -22,10 +23,15 @@ namespace vantorix::bench {
 // keyboard that is plugged in. Each rig has its own user data folder.
 class KeyboardRig final : private DeviceListObserver {
 public:
+    // The keyboard alone; products as the simulator names them.
+    static constexpr const char* kKeyboardOnly = "kb-b";
+
     // `linkLatency`: what each report takes on the simulated wire (0: none).
     // Like the demo's, the backend keeps no report log unless asked, so a
-    // long run neither grows nor slows down.
-    explicit KeyboardRig(std::chrono::microseconds linkLatency, sim::ReportLog log = sim::ReportLog::Off);
+    // long run neither grows nor slows down. `products` must include "kb-b";
+    // the others (e.g. "kb-b,ms,pad,hs") are attached beside it.
+    explicit KeyboardRig(std::chrono::microseconds linkLatency, sim::ReportLog log = sim::ReportLog::Off,
+                         std::string_view products = kKeyboardOnly);
     ~KeyboardRig() override;
     KeyboardRig(const KeyboardRig&) = delete;
     KeyboardRig& operator=(const KeyboardRig&) = delete;
@@ -34,6 +40,9 @@ public:
     // profile, settings record read and written back) and has read its
     // status for the first time; false after `bound`.
     bool waitUntilReady(std::chrono::milliseconds bound);
+    // As waitUntilReady, and until `count` devices in all are attached and
+    // ready; false after `bound`.
+    bool waitUntilAllReady(std::size_t count, std::chrono::milliseconds bound);
     // Only after waitUntilReady gave true.
     CQuillonKeyboardDevice& keyboard() { return *m_keyboard; }
 

@@ -1,6 +1,13 @@
 #include "lighting_announcer.h"
 
+#include <unistd.h>
+
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+
+#include "app/dbus/command_service.h"
+#include "cli/dbus_call.h"
 
 #include "devicelink/device_catalogue.h"
 #include "platform/debug_line.h"
@@ -85,6 +92,45 @@ void LightingAdaptor::Activate()
 void LightingAdaptor::UpdateProgress(int wParam, int lParam)
 {
     emit m_owner->updateProgressReceived(wParam, lParam);
+}
+
+int LightingAdaptor::RunCommand(const QStringList& arguments, const QDBusMessage& message, QString&, QString&)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto refuse = [&](QDBusError::ErrorType type, const QString& why) {
+        message.setDelayedReply(true);
+        bus.send(message.createErrorReply(type, why));
+        return 1;
+    };
+    if (!m_owner->m_commands)
+        return refuse(QDBusError::NotSupported, QStringLiteral("this program does not run commands for the tool"));
+    // The devices are this user's: a caller of another user (a bus set up to
+    // let others in) is refused before anything runs.
+    if (const QDBusReply<uint> uid = bus.interface()->serviceUid(message.service());
+        !uid.isValid() || uid.value() != ::getuid())
+        return refuse(QDBusError::AccessDenied, QStringLiteral("only this user's own processes may run commands here"));
+    std::vector<std::string> words;
+    words.reserve(static_cast<std::size_t>(arguments.size()));
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
+    // The sender's process, for the debug line; the bus daemon answers at once.
+    std::string client = message.service().toStdString();
+    if (debugEnabled())
+        if (const QDBusReply<uint> pid = bus.interface()->servicePid(message.service()); pid.isValid())
+            client += ", process " + std::to_string(pid.value());
+    message.setDelayedReply(true);
+    m_owner->m_commands->run(std::move(words), client, [message](const cli::ForwardedRun& run) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (run.declined) {
+            bus.send(message.createErrorReply(
+                QString::fromLatin1(cli::kOtherDevicesError),
+                QStringLiteral("the program holds devices of the other kind (simulated or real)")));
+            return;
+        }
+        bus.send(message.createReply(QVariantList{run.exitCode, QString::fromStdString(run.out),
+                                                  QString::fromStdString(run.err)}));
+    });
+    return 0;
 }
 
 } // namespace vantorix::app

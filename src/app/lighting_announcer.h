@@ -3,10 +3,14 @@
 #include <functional>
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 namespace vantorix::app {
+
+class CommandService;
 
 // The program's main object on the session bus (kPath, interface kService;
 // the interface is kept in dbus/org.vantorix.Vantorix.xml): it announces when
@@ -39,6 +43,10 @@ public:
     // parts, the number of device rows, then vendor, product and kind of each.
     static QList<int> DeviceListBlock();
 
+    // Who runs the command-line tool's commands for it; without one,
+    // RunCommand is refused. Not owned; set it to null before it goes.
+    void setCommandService(CommandService* service) { m_commands = service; }
+
 Q_SIGNALS:
     void LightingControl(int wParam, int lParam);
     // Another start of the program, or another program, asked for the window.
@@ -49,6 +57,7 @@ Q_SIGNALS:
 private:
     friend class LightingAdaptor;
     std::function<void(int, int)> m_onRequest;
+    CommandService* m_commands = nullptr;
     bool m_connected = false;
 };
 
@@ -63,6 +72,11 @@ public Q_SLOTS:
     QList<int> DeviceList();
     void Activate();
     void UpdateProgress(int wParam, int lParam);
+    // The command-line tool's command line (without its name), run here on
+    // this program's devices; the reply, once it has run, carries the exit
+    // code and what the tool would have printed. The outputs given here are
+    // placeholders: the reply is sent later.
+    int RunCommand(const QStringList& arguments, const QDBusMessage& message, QString& out, QString& err);
 
 Q_SIGNALS:
     void LightingControl(int wParam, int lParam);

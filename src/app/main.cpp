@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "app/app_options.h"
+#include "app/dbus/command_service.h"
 #include "app/dbus/program_bus_name.h"
 #include "app/file_problem_reporter.h"
 #include "app/lighting_announcer.h"
@@ -91,6 +93,16 @@ int main(int argc, char** argv)
                                                    ? std::optional<std::uint16_t>(options.sdkServerPort)
                                                    : std::nullopt)
                 : nullptr;
+    // While the program runs, the command-line tool's device commands run
+    // here, so that one process alone talks to each device.
+    app::CommandService commands(window.deviceManager(), *backend, windowOptions.simulated);
+    app::LightingAnnouncer* const commandBus = onlyOne ? app::LightingAnnouncer::onBus() : nullptr;
+    if (commandBus)
+        commandBus->setCommandService(&commands);
+    const auto forgetCommands = qScopeGuard([commandBus] {
+        if (commandBus)
+            commandBus->setCommandService(nullptr);
+    });
     // Last, once every object of the service is in place.
     std::optional<app::ProgramBusName> busName;
     if (onlyOne)

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/audio_lighting_binding.h"
+#include "app/battery_notifier.h"
 #include "app/language_binding.h"
 #include "app/lighting_announcer.h"
 #include "app/settings_binding.h"
@@ -112,6 +113,7 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
     connect(m_deviceList, &ui::DeviceListView::activation, this, &CMainWnd::onDeviceActivation);
     connect(m_deviceList, &ui::DeviceListView::currentDeviceGone, this, [this] { closeChildWindows(); });
     connect(m_deviceList, &ui::DeviceListView::messageFromDevice, this, &CMainWnd::onDeviceMessage);
+    m_batteryNotifier = std::make_unique<BatteryNotifier>(*m_devices, skin);
 
     // Another program taking or giving back the lighting is heard even while
     // the machine goes to sleep: it comes before the asleep check.

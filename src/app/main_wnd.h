@@ -35,6 +35,7 @@ namespace vantorix::app {
 
 class LanguageBinding;
 class AudioLightingBinding;
+class BatteryNotifier;
 class LightingAnnouncer;
 class SkinBinding;
 
@@ -167,6 +168,7 @@ private:
     std::array<EditorHandler, static_cast<std::size_t>(EditorArea::Count)> m_editors;
     std::unique_ptr<ui::DpiScaler> m_scaler;
     std::unique_ptr<LightingAnnouncer> m_announcer;
+    std::unique_ptr<BatteryNotifier> m_batteryNotifier; // goes before the devices it listens to
     AudioLightingBinding* m_audio = nullptr;
     LanguageBinding* m_languages = nullptr;
     SkinBinding* m_skins = nullptr;

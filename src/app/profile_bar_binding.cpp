@@ -1,5 +1,6 @@
 #include "profile_bar_binding.h"
 
+#include "app/audio_lighting_binding.h"
 #include "app/main_wnd.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_page_view.h"
@@ -9,7 +10,7 @@ namespace vantorix::app {
 
 ProfileBarBinding::ProfileBarBinding(CMainWnd& window, DeviceManager& devices, ui::DeviceListView& list,
                                      const ui::Skin& skin)
-    : QObject(&window), m_devices(devices), m_list(list), m_skin(skin)
+    : QObject(&window), m_window(window), m_devices(devices), m_list(list), m_skin(skin)
 {
     for (int item = 0; item < static_cast<int>(m_devices.items().size()); ++item)
         addBar(item);
@@ -25,6 +26,8 @@ void ProfileBarBinding::addBar(int item)
     // The bar is the page's child and goes with it.
     auto* bar = new ui::CDeviceProfileUI(*page, m_skin);
     bar->load();
+    // The profile reset brings the audio styles back too.
+    connect(bar, &ui::CDeviceProfileUI::defaultsRestored, this, [this] { m_window.audioLighting().restoreDefaults(); });
 }
 
 ui::CDeviceProfileUI* ProfileBarBinding::barOf(const QObject* control) const

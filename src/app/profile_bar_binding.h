@@ -32,6 +32,7 @@ private:
     void addBar(int item);
     void route(const ui::Notification& notification);
 
+    CMainWnd& m_window;
     DeviceManager& m_devices;
     ui::DeviceListView& m_list;
     const ui::Skin& m_skin;

@@ -44,6 +44,9 @@ std::span<const CliCommand> CliCommands();
 std::string CliUsage();
 // Parses the command line, checks it against the table and runs the command.
 int RunCli(int argc, char** argv);
+// The same inside the program, for a client: the command runs against the
+// calling thread's CurrentDeviceHost() and prints to CliOut()/CliErr().
+int RunCliInProgram(int argc, char** argv);
 
 // Exit codes.
 constexpr int kExitOk = 0;

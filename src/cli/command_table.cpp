@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
+#include "cli/program_forward.h"
 #include "profiles/file_problems.h"
 #include "simulator/backend_choice.h"
 #include "simulator/simulated_product.h"
@@ -13,7 +15,7 @@ namespace {
 
 int runHelp(const CliOptions&, HidBackend*)
 {
-    std::fputs(CliUsage().c_str(), stdout);
+    std::fputs(CliUsage().c_str(), CliOut());
     return kExitOk;
 }
 
@@ -150,7 +152,7 @@ int runWatchingFiles(const CliCommand& command, const CliOptions& options, HidBa
 {
     std::atomic<bool> saveFailed{false};
     setFileProblemSink([&saveFailed](const FileProblemReport& report) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", describeFileProblem(report).c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", describeFileProblem(report).c_str());
         if (report.problem != FileProblem::SetAside)
             saveFailed = true;
     });
@@ -159,39 +161,65 @@ int runWatchingFiles(const CliCommand& command, const CliOptions& options, HidBa
     return result == kExitOk && saveFailed ? kExitFailed : result;
 }
 
-} // namespace
-
-int RunCli(int argc, char** argv)
+// The tool's command line, run by the tool itself (no host) or by the
+// program for a client (its devices as the host).
+int runCommandLine(int argc, char** argv, DeviceHost* host)
 {
     std::string error;
     const auto options = ParseCliOptions(argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "vantorix-cli: %s\n%s", error.c_str(), CliUsage().c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n%s", error.c_str(), CliUsage().c_str());
         return kExitUsage;
     }
     if (options->help)
         return runHelp(*options, nullptr);
     const CliCommand* command = findCommand(options->command);
     if (!command) {
-        std::fprintf(stderr, "vantorix-cli: unknown command '%s'\n%s", options->command.c_str(), CliUsage().c_str());
+        std::fprintf(CliErr(), "vantorix-cli: unknown command '%s'\n%s", options->command.c_str(), CliUsage().c_str());
         return kExitUsage;
     }
     if (const std::string refused = refusedPart(*command, *options); !refused.empty()) {
-        std::fprintf(stderr, "vantorix-cli: %s: %s\n%s", options->command.c_str(), refused.c_str(),
+        std::fprintf(CliErr(), "vantorix-cli: %s: %s\n%s", options->command.c_str(), refused.c_str(),
                      CliUsage().c_str());
         return kExitUsage;
     }
+    const bool forwarded = IsForwardedCommand(command->name);
+    if (host && !forwarded) {
+        std::fprintf(CliErr(), "vantorix-cli: %s: the program does not run this command for the tool\n",
+                     options->command.c_str());
+        return kExitFailed;
+    }
     if (!(command->options & kTakesSimulate))
         return runWatchingFiles(*command, *options, nullptr);
+    // The program's own file-problem reporting stays in place: it tells the
+    // user in the window, where the change shows.
+    if (host)
+        return command->run(*options, &host->backend());
+    // While the program runs, it alone talks to its devices.
+    if (forwarded)
+        if (const auto ran = ForwardToProgram(argc, argv, options->simulatedProducts.has_value()))
+            return *ran;
 
     const std::optional<std::string_view> simulated =
         options->simulatedProducts ? std::optional<std::string_view>(*options->simulatedProducts) : std::nullopt;
     const auto backend = ChooseHidBackend(simulated, &error);
     if (!backend) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", error.c_str());
         return kExitUsage;
     }
     return runWatchingFiles(*command, *options, backend.get());
+}
+
+} // namespace
+
+int RunCli(int argc, char** argv)
+{
+    return runCommandLine(argc, argv, nullptr);
+}
+
+int RunCliInProgram(int argc, char** argv)
+{
+    return runCommandLine(argc, argv, CurrentDeviceHost());
 }
 
 } // namespace vantorix::cli

@@ -14,6 +14,9 @@ namespace {
 // A program that is running answers at once; one that hangs is not waited
 // for as long as the bus would.
 constexpr std::uint64_t kCallTimeoutMicroseconds = 5'000'000;
+// A device command the program runs for the tool waits for the device's
+// replies, each bounded by the device's own time-outs.
+constexpr std::uint64_t kCommandTimeoutMicroseconds = 60'000'000;
 
 constexpr std::string_view kNoOwnerErrors[] = {
     "org.freedesktop.DBus.Error.ServiceUnknown",
@@ -80,6 +83,55 @@ BusCallResult CallGameEvent(const std::string& name, std::int32_t wParam, std::i
     if (code == -ENOENT || code == -ECONNREFUSED)
         return {BusCallStatus::NoBus, error.text(code)};
     return {BusCallStatus::Failed, error.text(code)};
+}
+
+BusCallResult CallRunCommand(const std::vector<std::string>& arguments, CommandReply* reply)
+{
+    sd_bus* opened = nullptr;
+    if (const int code = sd_bus_open_user(&opened); code < 0)
+        return {BusCallStatus::NoBus, std::strerror(-code)};
+    const BusPtr bus(opened);
+
+    sd_bus_message* made = nullptr;
+    if (const int code = sd_bus_message_new_method_call(bus.get(), &made, kProgramService, kProgramPath,
+                                                        kProgramInterface, "RunCommand");
+        code < 0)
+        return {BusCallStatus::Failed, std::strerror(-code)};
+    const MessagePtr call(made);
+    // Only a program that runs already holds devices: the tool never starts
+    // one through the service file.
+    sd_bus_message_set_auto_start(call.get(), 0);
+    std::vector<char*> strv;
+    for (const std::string& argument : arguments)
+        strv.push_back(const_cast<char*>(argument.c_str()));
+    strv.push_back(nullptr);
+    if (const int code = sd_bus_message_append_strv(call.get(), strv.data()); code < 0)
+        return {BusCallStatus::Failed, std::strerror(-code)};
+
+    BusError error;
+    sd_bus_message* replied = nullptr;
+    const int code = sd_bus_call(bus.get(), call.get(), kCommandTimeoutMicroseconds, error.get(), &replied);
+    const MessagePtr answer(replied);
+    if (code < 0) {
+        if (error.name() == kOtherDevicesError) {
+            reply->declined = true;
+            return {BusCallStatus::Ok, {}};
+        }
+        if (noOwner(error.name()))
+            return {BusCallStatus::NoProgram, error.text(code)};
+        if (code == -ENOENT || code == -ECONNREFUSED)
+            return {BusCallStatus::NoBus, error.text(code)};
+        return {BusCallStatus::Failed, error.text(code)};
+    }
+    std::int32_t exitCode = 1;
+    const char* out = nullptr;
+    const char* err = nullptr;
+    if (const int read = sd_bus_message_read(answer.get(), "iss", &exitCode, &out, &err); read < 0)
+        return {BusCallStatus::Failed, std::strerror(-read)};
+    reply->exitCode = exitCode;
+    reply->out = out;
+    reply->err = err;
+    return {BusCallStatus::Ok, {}};
 }
 
 std::optional<bool> SessionNameHasOwner(const char* name)

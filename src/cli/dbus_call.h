@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorix::cli {
 
@@ -10,6 +11,12 @@ namespace vantorix::cli {
 inline constexpr char kProgramService[] = "org.vantorix.Vantorix";
 inline constexpr char kGameEventPath[] = "/org/vantorix/Vantorix/GameEvent";
 inline constexpr char kGameEventInterface[] = "org.vantorix.Vantorix.GameEvent";
+// Its main object, which runs the tool's device commands for it.
+inline constexpr char kProgramPath[] = "/org/vantorix/Vantorix";
+inline constexpr char kProgramInterface[] = "org.vantorix.Vantorix";
+// The program's answer when it holds devices of the other kind (simulated or
+// real) than the command line asks for.
+inline constexpr char kOtherDevicesError[] = "org.vantorix.Vantorix.Error.OtherDevices";
 
 enum class BusCallStatus {
     Ok,
@@ -27,6 +34,19 @@ struct BusCallResult {
 // with its two numbers, phase and effect, and waits for the reply (a few
 // seconds at most).
 BusCallResult CallGameEvent(const std::string& name, std::int32_t wParam, std::int32_t lParam);
+
+// What the program printed and ended with, running a command line for the tool.
+struct CommandReply {
+    std::int32_t exitCode = 1;
+    std::string out;
+    std::string err;
+    bool declined = false; // the program holds devices of the other kind: nothing ran
+};
+
+// Calls the program's RunCommand with `arguments` (the command line without
+// the tool's name) and waits for its reply, as long as a device command may
+// take. Ok with `reply` filled, also when it is declined.
+BusCallResult CallRunCommand(const std::vector<std::string>& arguments, CommandReply* reply);
 
 // The program owns its name on the session bus; false also when there is no
 // session bus.

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/dbus_call.h"
 #include "cli/interface_scan.h"
+#include "cli/program_forward.h"
 #include "devicelink/interface_match.h"
 #include "devices/device_manager.h"
 #include "platform/event_loop.h"
@@ -104,17 +106,17 @@ int RunWithDevice(HidBackend& backend, const std::string& wanted, const DeviceUs
 {
     const auto scan = ScanInterfaces(backend);
     if (!scan) {
-        std::fprintf(stderr, "vantorix-cli: cannot enumerate the HID interfaces\n");
+        std::fprintf(CliErr(), "vantorix-cli: cannot enumerate the HID interfaces\n");
         return kExitFailed;
     }
     std::string error;
     const ScannedInterface* target = FindCommandInterface(*scan, wanted, &error);
     if (!target) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", error.c_str());
         return kExitFailed;
     }
     if (target->access != HidOpenError::None) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", DescribeOpenError(target->path, target->access).c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", DescribeOpenError(target->path, target->access).c_str());
         return kExitFailed;
     }
 
@@ -133,17 +135,47 @@ int RunWithDevice(HidBackend& backend, const std::string& wanted, const DeviceUs
     manager.Stop();
 
     if (!watcher.result()) {
-        std::fprintf(stderr, "vantorix-cli: %s did not become ready within %lld seconds\n", wanted.c_str(),
+        std::fprintf(CliErr(), "vantorix-cli: %s did not become ready within %lld seconds\n", wanted.c_str(),
                      static_cast<long long>(kReadyBound.count()));
         return kExitFailed;
     }
     return *watcher.result();
 }
 
+int RunOnHostDevice(DeviceHost& host, const std::string& wanted, const DeviceUse& use)
+{
+    const auto scan = ScanInterfaces(host.backend());
+    if (!scan) {
+        std::fprintf(CliErr(), "vantorix-cli: cannot enumerate the HID interfaces\n");
+        return kExitFailed;
+    }
+    std::string error;
+    const ScannedInterface* target = FindCommandInterface(*scan, wanted, &error);
+    if (!target) {
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    // The use runs on the device's own thread and prints where this command
+    // prints.
+    std::FILE* out = CliOut();
+    std::FILE* err = CliErr();
+    const auto ran = host.runOnDevice(ownerOf(*target), [&](CQuillonUSBDevice& device) {
+        const ScopedCliStreams streams(out, err);
+        return use(device);
+    });
+    if (!ran) {
+        std::fprintf(CliErr(), "vantorix-cli: the program has no open device for %s\n", wanted.c_str());
+        return kExitFailed;
+    }
+    return *ran;
+}
+
 int RunDeviceCommand(const CliOptions& options, HidBackend& backend, const DeviceUse& use)
 {
+    if (DeviceHost* host = CurrentDeviceHost())
+        return RunOnHostDevice(*host, options.arguments.front(), use);
     if (!options.simulatedProducts && ProgramIsRunning()) {
-        std::fprintf(stderr, "vantorix-cli: %s: the program is running and owns the devices; use its window, or "
+        std::fprintf(CliErr(), "vantorix-cli: %s: the program is running and owns the devices; use its window, or "
                              "close it first\n",
                      options.command.c_str());
         return kExitFailed;

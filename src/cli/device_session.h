@@ -11,6 +11,8 @@
 
 namespace vantorix::cli {
 
+class DeviceHost;
+
 // What a command does with the device once it is ready; returns the exit code.
 using DeviceUse = std::function<int(CQuillonUSBDevice& device)>;
 
@@ -31,10 +33,18 @@ struct SessionFolders {
 int RunWithDevice(HidBackend& backend, const std::string& wanted, const DeviceUse& use,
                   const SessionFolders& folders = {});
 
-// A command about one device: refused while the program runs and owns the
-// machine's devices (two processes reading one device's replies would take
-// each other's), else RunWithDevice on the command's first argument.
-// Simulated devices belong to each process alone, so they are always used.
+// A command about one device: inside the program (a command it runs for the
+// tool), on the program's device object; else refused while the program runs
+// and owns the machine's devices (two processes reading one device's replies
+// would take each other's), else RunWithDevice on the command's first
+// argument. Simulated devices belong to each process alone, so they are
+// always used.
 int RunDeviceCommand(const CliOptions& options, HidBackend& backend, const DeviceUse& use);
+
+// RunDeviceCommand's path inside the program: finds the command interface
+// that `wanted` names among the host's interfaces and runs `use` on the
+// program's device object for it, on that device's work queue. kExitFailed,
+// with the reason, when the program has no such device open.
+int RunOnHostDevice(DeviceHost& host, const std::string& wanted, const DeviceUse& use);
 
 } // namespace vantorix::cli

@@ -2,6 +2,9 @@
 #include <cstdio>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
+#include "cli/device_session.h"
+#include "cli/program_forward.h"
 #include "cli/interface_scan.h"
 #include "devicelink/command_channel.h"
 #include "devicelink/device_info.h"
@@ -115,20 +118,42 @@ void printInfo(const ScannedInterface& target, std::span<const std::uint8_t, di:
         std::snprintf(ids, sizeof ids, "%04x:%04x", id.vendorId, id.productId);
         product = ids;
     }
-    std::printf("%-*s%s (%s)\n", kLabelWidth, "product:", product.c_str(),
+    std::fprintf(CliOut(), "%-*s%s (%s)\n", kLabelWidth, "product:", product.c_str(),
                 IsReceiverKind(target.row->kind) ? "through its receiver" : "on its cable");
     for (const InfoField& field : kInfoFields) {
         if (!inScope(field.scope, info))
             continue;
         const std::string label = std::string(field.label) + ":";
-        std::printf("%-*s%s\n", kLabelWidth, label.c_str(), fieldText(field, info).c_str());
+        std::fprintf(CliOut(), "%-*s%s\n", kLabelWidth, label.c_str(), fieldText(field, info).c_str());
     }
 }
 
 void printRaw(std::span<const std::uint8_t, di::kSize> info)
 {
     for (std::size_t i = 0; i < info.size(); ++i)
-        std::printf("%02x%c", info[i], i + 1 == info.size() ? '\n' : ' ');
+        std::fprintf(CliOut(), "%02x%c", info[i], i + 1 == info.size() ? '\n' : ' ');
+}
+
+// Reads the device information block through `channel` and prints it.
+int readAndPrintInfo(CommandChannel& channel, const ScannedInterface& target, bool raw)
+{
+    std::array<std::uint8_t, di::kSize> info{};
+    int result = channel.BeginConfig();
+    if (result == CommandResult::Ok)
+        result = UsesLegacyReads(target.row->kind, target.identity.interfaceNumber) ? channel.ReadDeviceInfoLegacy(info)
+                                                                                    : channel.ReadDeviceInfo(info);
+    const int endResult = channel.EndConfig(1);
+    if (result == CommandResult::Ok)
+        result = endResult;
+    if (result != CommandResult::Ok) {
+        std::fprintf(CliErr(), "vantorix-cli: %s (%d)\n", describeResult(result), result);
+        return kExitFailed;
+    }
+    if (raw)
+        printRaw(info);
+    else
+        printInfo(target, info);
+    return kExitOk;
 }
 
 } // namespace
@@ -137,41 +162,30 @@ int RunInfo(const CliOptions& options, HidBackend* backend)
 {
     const auto scan = ScanInterfaces(*backend);
     if (!scan) {
-        std::fprintf(stderr, "vantorix-cli: cannot enumerate the HID interfaces\n");
+        std::fprintf(CliErr(), "vantorix-cli: cannot enumerate the HID interfaces\n");
         return kExitFailed;
     }
     std::string error;
     const ScannedInterface* target = FindCommandInterface(*scan, options.arguments.front(), &error);
     if (!target) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", error.c_str());
         return kExitFailed;
     }
+
+    // Inside the program, its own device object's channel asks, on the
+    // device's work queue.
+    if (CurrentDeviceHost())
+        return RunDeviceCommand(options, *backend, [&](CQuillonUSBDevice& device) {
+            return readAndPrintInfo(device.channel(), *target, options.raw);
+        });
 
     CommandChannel channel(*backend);
     HidOpenError openError = HidOpenError::None;
     if (!channel.Attach(target->path, AttachSelection(target->row->kind), &openError)) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", DescribeOpenError(target->path, openError).c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", DescribeOpenError(target->path, openError).c_str());
         return kExitFailed;
     }
-
-    std::array<std::uint8_t, di::kSize> info{};
-    int result = channel.BeginConfig();
-    if (result == CommandResult::Ok)
-        result = UsesLegacyReads(target->row->kind, target->identity.interfaceNumber)
-                     ? channel.ReadDeviceInfoLegacy(info)
-                     : channel.ReadDeviceInfo(info);
-    const int endResult = channel.EndConfig(1);
-    if (result == CommandResult::Ok)
-        result = endResult;
-    if (result != CommandResult::Ok) {
-        std::fprintf(stderr, "vantorix-cli: %s (%d)\n", describeResult(result), result);
-        return kExitFailed;
-    }
-    if (options.raw)
-        printRaw(info);
-    else
-        printInfo(*target, info);
-    return kExitOk;
+    return readAndPrintInfo(channel, *target, options.raw);
 }
 
 } // namespace vantorix::cli

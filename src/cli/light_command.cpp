@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "cli/reported_settings.h"
 #include "devices/device_light_binding.h"
@@ -28,19 +29,6 @@ LightChange mergeChanges(const std::vector<LightChange>& changes)
         merged.audio = change.audio;
     }
     return merged;
-}
-
-// The screen size a settings record carries: the command line has no desktop,
-// so the one the device holds is written back unchanged.
-ScreenSize heldScreenSize(CQuillonUSBDevice& device)
-{
-    if (device.objectKind() != DeviceKind::Mouse)
-        return {};
-    std::string ignored;
-    const auto reported = ReadReportedSettings(device, &ignored);
-    if (!reported || !reported->isMember("ScreenWidth"))
-        return {};
-    return {(*reported)["ScreenWidth"].asInt(), (*reported)["ScreenHeight"].asInt()};
 }
 
 // The shown effect indices as ranges, "0-9, 12, 14-15".
@@ -72,13 +60,13 @@ int ApplyLighting(CQuillonUSBDevice& device, const LightingOptions& wanted)
 {
     const LightPanelLists effects = lightPanelListsOf(device);
     if (effects.effectNames.empty()) {
-        std::fprintf(stderr, "vantorix-cli: this device has no lighting to set\n");
+        std::fprintf(CliErr(), "vantorix-cli: this device has no lighting to set\n");
         return kExitFailed;
     }
     if (wanted.effect) {
         const auto index = static_cast<std::size_t>(*wanted.effect);
         if (index >= effects.effectNames.size() || !effects.effectVisible[index]) {
-            std::fprintf(stderr, "vantorix-cli: --effect %d is not an effect of this device; its effects are %s\n",
+            std::fprintf(CliErr(), "vantorix-cli: --effect %d is not an effect of this device; its effects are %s\n",
                          *wanted.effect, shownEffectRanges(effects.effectVisible).c_str());
             return kExitUsage;
         }
@@ -102,9 +90,9 @@ int ApplyLighting(CQuillonUSBDevice& device, const LightingOptions& wanted)
     if (wanted.multicolour)
         changes.push_back(editor.multiColourChanged(*wanted.multicolour));
 
-    const int result = runLightSteps(device, mergeChanges(changes), heldScreenSize(device));
+    const int result = runLightSteps(device, mergeChanges(changes), HeldScreenSize(device));
     if (result != 1) {
-        std::fprintf(stderr, "vantorix-cli: writing the settings to the device failed (%d); the profile was saved "
+        std::fprintf(CliErr(), "vantorix-cli: writing the settings to the device failed (%d); the profile was saved "
                              "with the change\n",
                      result);
         return kExitFailed;
@@ -115,7 +103,7 @@ int ApplyLighting(CQuillonUSBDevice& device, const LightingOptions& wanted)
 int RunLighting(const CliOptions& options, HidBackend* backend)
 {
     if (!options.lighting.any()) {
-        std::fprintf(stderr, "vantorix-cli: lighting: nothing to change; give at least one of --effect, --brightness, "
+        std::fprintf(CliErr(), "vantorix-cli: lighting: nothing to change; give at least one of --effect, --brightness, "
                              "--speed, --direction, --colour, --multicolour\n");
         return kExitUsage;
     }

@@ -162,4 +162,15 @@ std::optional<Json::Value> ReadReportedSettings(CQuillonUSBDevice& device, std::
     return out;
 }
 
+ScreenSize HeldScreenSize(CQuillonUSBDevice& device)
+{
+    if (device.objectKind() != DeviceKind::Mouse)
+        return {};
+    std::string ignored;
+    const auto reported = ReadReportedSettings(device, &ignored);
+    if (!reported || !reported->isMember("ScreenWidth"))
+        return {};
+    return {(*reported)["ScreenWidth"].asInt(), (*reported)["ScreenHeight"].asInt()};
+}
+
 } // namespace vantorix::cli

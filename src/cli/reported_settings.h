@@ -16,4 +16,9 @@ namespace vantorix::cli {
 // not answer or is of no kind with a settings record.
 std::optional<Json::Value> ReadReportedSettings(CQuillonUSBDevice& device, std::string* error);
 
+// The screen size a mouse's settings record carries: the command line has no
+// desktop, so the one the device holds is written back unchanged. Empty for
+// other kinds and when the device does not say.
+ScreenSize HeldScreenSize(CQuillonUSBDevice& device);
+
 } // namespace vantorix::cli

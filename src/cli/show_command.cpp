@@ -5,6 +5,7 @@
 #include <json/writer.h>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "cli/reported_settings.h"
 
@@ -44,7 +45,7 @@ int showDevice(CQuillonUSBDevice& device, const std::string& wanted)
     std::string error;
     const auto reported = ReadReportedSettings(device, &error);
     if (!reported) {
-        std::fprintf(stderr, "vantorix-cli: %s\n", error.c_str());
+        std::fprintf(CliErr(), "vantorix-cli: %s\n", error.c_str());
         return kExitFailed;
     }
     Json::Value document;
@@ -60,7 +61,7 @@ int showDevice(CQuillonUSBDevice& device, const std::string& wanted)
     std::ostringstream text;
     std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter())->write(document, &text);
     text << '\n';
-    std::fputs(text.str().c_str(), stdout);
+    std::fputs(text.str().c_str(), CliOut());
     return kExitOk;
 }
 

@@ -32,19 +32,6 @@ std::string nameOf(const CQuillonUSBDevice& device)
     return name.empty() ? "device" : std::string(name);
 }
 
-// The screen size a mouse's settings record carries: the command line has no
-// desktop, so the one the device holds is written back unchanged.
-ScreenSize heldScreenSize(CQuillonUSBDevice& device)
-{
-    if (device.objectKind() != DeviceKind::Mouse)
-        return {};
-    std::string ignored;
-    const auto reported = ReadReportedSettings(device, &ignored);
-    if (!reported || !reported->isMember("ScreenWidth"))
-        return {};
-    return {(*reported)["ScreenWidth"].asInt(), (*reported)["ScreenHeight"].asInt()};
-}
-
 // Runs `sync` once every attached device is ready: the device named and
 // every other one whose link is open.
 class AllReadyWatcher final : public DeviceListObserver {
@@ -96,7 +83,7 @@ private:
         for (const SameModeTarget& target : plan->targets) {
             CQuillonUSBDevice& device = *target.device;
             const int written = runLightSteps(
-                device, {kFollowSteps, target.setting, device.GetAudioLightSetting()}, heldScreenSize(device));
+                device, {kFollowSteps, target.setting, device.GetAudioLightSetting()}, HeldScreenSize(device));
             const LightSetting& s = target.setting;
             std::printf("%s: effect %d, brightness %d, speed %d, direction %d, colour %02X%02X%02X%s; follows %s%s\n",
                         nameOf(device).c_str(), s.selectItem, s.light, s.speed, s.fx, s.red, s.green, s.blue,

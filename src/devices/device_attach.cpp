@@ -59,15 +59,31 @@ int DeviceManager::itemOf(const CQuillonUSBDevice* device) const
 
 void DeviceManager::setAsleep(bool asleep)
 {
-    m_asleep = asleep;
-    if (asleep)
+    if (asleep == m_asleep)
         return;
+    m_asleep = asleep;
+    if (asleep) {
+        noteFollowers();
+        return;
+    }
+    readAgainAfterWaking();
     const std::vector<HeldSlotChange> held = std::exchange(m_heldSlotChanges, {});
     for (const HeldSlotChange& change : held) {
         if (change.arrived)
             OnInterfaceArrived(change.slot);
         else
             OnInterfaceRemoved(change.slot);
+    }
+}
+
+void DeviceManager::readAgainAfterWaking()
+{
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+        if (!m_items[i].device->channel().isOpen())
+            continue;
+        // What was under way belongs to the time before the sleep.
+        cancelItemTimers(i);
+        armItemTimer(i, ItemTimer::DeviceReady, kAttachReadDelay);
     }
 }
 
@@ -151,6 +167,7 @@ void DeviceManager::OnInterfaceRemoved(int slot)
     }
     if (lines && lines->lost)
         debugLine(lines->lost);
+    noteFollowers();
     const bool otherPresent = otherConnectionPresent(slot);
     if (otherPresent && isWiredLinkableKind(s.kind)) {
         SwitchConnection(slot); // the cable went: the receiver takes over

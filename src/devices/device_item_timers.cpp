@@ -106,6 +106,7 @@ void DeviceManager::onDeviceReadyTimer(int item)
     CQuillonUSBDevice& device = *m_items[item].device;
     const bool open = device.channel().isOpen();
     const bool confirmLink = device.onReceiver() && open;
+    noteFollowers(); // the read below leaves synchronised lighting
     runOnDevice(
         item, "ready",
         [confirmLink](CQuillonUSBDevice& d) {
@@ -128,6 +129,9 @@ void DeviceManager::onDeviceReadyTimer(int item)
                 SetItemVisible(item, true);
             entry.retryCounter = 0;
             entry.ready = true;
+            // The device may have lost the last frame with its connection:
+            // the first one goes out at once, changed or not.
+            entry.lastFrameSent = m_timers.now() - kFrameKeepAlive;
             armItemTimer(item, ItemTimer::PushFrame, kFrameDelayCable);
             // Every device's status is read, not only a wireless one's: the
             // pad reports the phone lying on it there.
@@ -135,6 +139,7 @@ void DeviceManager::onDeviceReadyTimer(int item)
                 armItemTimer(item, ItemTimer::PowerStatus, kPowerFirstDelay);
             if (confirmLink)
                 armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
+            resumeFollowers();
         });
 }
 
@@ -195,10 +200,15 @@ void DeviceManager::onLinkWatchTimer(int item)
         [this, item, open](int linked) {
             DeviceListItem& entry = m_items[item];
             if (linked && !entry.shown) {
-                SetItemVisible(item, true);
-                readPowerStatus(item); // on its receiver, so on its battery
                 debugLine("2.4gcesvdfherhue  12312423 123342341");
-            } else if (!linked && entry.shown) {
+                // Back from a wireless drop, perhaps switched off and on:
+                // read and set up again as after an attach, which shows the
+                // item, reads the battery and watches the link from then on.
+                armItemTimer(item, ItemTimer::DeviceReady, milliseconds(0));
+                return;
+            }
+            if (!linked && entry.shown) {
+                noteFollowers();
                 SetItemVisible(item, false);
                 debugLine("2.4gcesvdfherhue");
             }
@@ -218,6 +228,8 @@ void DeviceManager::powerStatusChanged(CQuillonUSBDevice& device, const PowerSta
     if (m_listObserver)
         m_listObserver->powerStatusChanged(device, status);
     emitItemChanged(item);
+    if (m_powerObserver)
+        m_powerObserver->powerStatusChanged(device, status);
 }
 
 void DeviceManager::itemVisibilityRequested(CQuillonUSBDevice& device, bool shown)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "devicelink/device_catalogue.h"
@@ -20,6 +22,13 @@ enum class ItemTimer {
     PowerStatus = 1005,
     LinkWatch = 1007,
     LinkTry = 1010,     // one of the link tries after moving to the receiver
+};
+
+// How a device followed synchronised lighting: the effect it showed and
+// whether its synchronisation box was ticked.
+struct FollowNote {
+    std::uint8_t mode = 0;
+    bool synchroChecked = false;
 };
 
 // The device list's entry for one device object, with its power item.
@@ -42,6 +51,9 @@ struct DeviceListItem {
     bool ready = false;     // read and written since its connection came
     std::chrono::milliseconds frameDelay{0};      // current live-frame cadence
     std::chrono::milliseconds lastFrameSent{-1000000};
+    // It followed synchronised lighting when its connection went or it was
+    // read again; it follows again once back.
+    std::optional<FollowNote> followOnReturn;
 };
 
 } // namespace vantorix

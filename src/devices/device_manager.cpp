@@ -1,5 +1,7 @@
 #include "device_manager.h"
 
+#include <utility>
+
 #include "devices/device_data_folder.h"
 #include "devices/device_manager_detail.h"
 #include "devices/worker_stop_log.h"
@@ -160,6 +162,39 @@ void DeviceManager::SetSynchroChecked(int index, bool checked)
         return;
     m_items[index].synchroChecked = checked;
     emitItemChanged(index);
+}
+
+void DeviceManager::noteFollowers()
+{
+    for (DeviceListItem& entry : m_items) {
+        const CommandChannel& channel = entry.device->channel();
+        if (channel.isOpen() && channel.synchronisedLighting())
+            entry.followOnReturn = FollowNote{entry.device->lightSettingSnapshot().selectItem, entry.synchroChecked};
+    }
+}
+
+void DeviceManager::resumeFollowers()
+{
+    // Following is offered only while several devices are shown; until then
+    // the notes wait.
+    if (shownCount() < 2)
+        return;
+    bool resumed = false;
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+        DeviceListItem& entry = m_items[i];
+        if (!entry.followOnReturn || !entry.ready || !entry.shown)
+            continue;
+        const FollowNote noted = *std::exchange(entry.followOnReturn, std::nullopt);
+        // A device the user has given another effect meanwhile stays on it.
+        if (entry.device->lightSettingSnapshot().selectItem != noted.mode)
+            continue;
+        entry.device->channel().setSynchronisedLighting(true);
+        entry.synchroChecked = entry.synchroChecked || noted.synchroChecked;
+        emitItemChanged(i);
+        resumed = true;
+    }
+    if (resumed)
+        m_syncLighting->wake();
 }
 
 void DeviceManager::SuppressStatusPolling(bool suppressed)

@@ -65,6 +65,8 @@ public:
     ~DeviceManager() override;
 
     void setListObserver(DeviceListObserver* observer) { m_listObserver = observer; }
+    // Hears every power status after the list has it (battery notices).
+    void setPowerStatusObserver(DeviceObserver* observer) { m_powerObserver = observer; }
 
     // Copies the match rows into the slots, creates the initial devices and
     // starts the discovery thread.
@@ -116,6 +118,8 @@ public:
     void OnInterfaceRemoved(int slot);
     // While the machine goes to sleep, arrivals and removals are held and
     // run in their order on waking, so no device is lost or kept by mistake.
+    // On waking every device still attached is read again, and what the host
+    // drove on it (live frames, synchronised lighting) resumes.
     void setAsleep(bool asleep);
     bool asleep() const { return m_asleep; }
     std::size_t heldChangeCount() const { return m_heldSlotChanges.size(); }
@@ -164,6 +168,14 @@ private:
     void onDeviceReadyTimer(int item);
     void onPushFrameTimer(int item);
     void onLinkWatchTimer(int item);
+    // A device read again, or one that goes, takes following synchronised
+    // lighting away (a lone device has nobody to follow with): who followed
+    // is noted, and follows again once the devices are back and ready.
+    void noteFollowers();
+    void resumeFollowers();
+    // After waking every open device is read again from the start, as after
+    // an attach: it may have lost what the host put on it while asleep.
+    void readAgainAfterWaking();
 
     int shownCount() const;
     void emitItemChanged(int item);
@@ -174,6 +186,7 @@ private:
     TimerService& m_timers;
     DeviceManagerOptions m_options;
     DeviceListObserver* m_listObserver = nullptr;
+    DeviceObserver* m_powerObserver = nullptr;
 
     mutable std::mutex m_slotMutex; // the discovery thread writes present flags and paths
     std::array<DeviceIdentity, kSlotCount> m_slots{};

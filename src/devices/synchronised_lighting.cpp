@@ -92,6 +92,7 @@ void SynchronisedLighting::loop(const StopEvent& stop)
         if (following.empty()) {
             m_clock.sleepUntil(m_wake, m_clock.now() + kNobodyFollows);
             m_wake.reset();
+            ++m_wakeUps;
             next = m_clock.now();
             continue;
         }
@@ -114,6 +115,7 @@ void SynchronisedLighting::loop(const StopEvent& stop)
             next = now + period;
         m_clock.sleepUntil(m_wake, next);
         m_wake.reset();
+        ++m_wakeUps;
     }
     debugLine("同步灯光线程设定退出");
 }

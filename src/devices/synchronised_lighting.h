@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -58,6 +59,9 @@ public:
 
     // Steps run so far, for tests and diagnostics.
     std::uint64_t steps() const;
+    // How often the thread has come back from a sleep, for whatever reason:
+    // while nobody follows this stays still.
+    std::uint64_t wakeUps() const { return m_wakeUps.load(); }
 
 private:
     void loop(const StopEvent& stop);
@@ -68,6 +72,7 @@ private:
     SyncAnimation m_animation;
     std::vector<CQuillonUSBDevice*> m_devices;
     std::uint64_t m_steps = 0;
+    std::atomic<std::uint64_t> m_wakeUps{0};
     StopEvent m_wake;
     Worker m_thread;
 };

@@ -80,6 +80,16 @@ namespace {
 
 using Drive = DeviceControllers::Drive;
 
+// The keyboard shows host frames only in its host-driven mode.
+void showHostFrames(CQuillonKeyboardDevice& keyboard)
+{
+    LightSetting hostDriven = keyboard.lightSettingSnapshot();
+    hostDriven.selectItem = CQuillonKeyboardDevice::kHostModeFirst;
+    keyboard.SetLightSetting(hostDriven);
+    keyboard.WriteDeviceSettings(0, 0, 1, 0, 0);
+    keyboard.RefreshPage();
+}
+
 // On the device's work queue: the device's own lighting rests.
 void takeDevice(CQuillonUSBDevice& device, Drive& drive)
 {
@@ -90,6 +100,14 @@ void takeDevice(CQuillonUSBDevice& device, Drive& drive)
             drive.lightingThreadRan = true;
             device.StopLightingThread();
         }
+        // Reading the keyboard again (a reconnect, a resume) brings back the
+        // profile's mode, which never held the host-driven one: the client
+        // still drives, so the keyboard is put back under it. A mode the user
+        // chose meanwhile stays.
+        CQuillonKeyboardDevice* keyboard = keyboardOf(device);
+        if (keyboard && drive.keyboardSetting && !keyboard->wantsLiveFrames()
+            && keyboard->lightSettingSnapshot().selectItem == drive.keyboardSetting->selectItem)
+            showHostFrames(*keyboard);
         return;
     }
     drive.taken = true;
@@ -99,15 +117,10 @@ void takeDevice(CQuillonUSBDevice& device, Drive& drive)
     device.StopLightingThread();
     drive.keyboardSetting.reset();
     if (CQuillonKeyboardDevice* keyboard = keyboardOf(device); keyboard && !keyboard->wantsLiveFrames()) {
-        // The keyboard shows host frames only in its host-driven mode. The
-        // profile file is not saved with it: the mode lasts while clients drive.
-        const LightSetting before = keyboard->lightSettingSnapshot();
-        LightSetting hostDriven = before;
-        hostDriven.selectItem = CQuillonKeyboardDevice::kHostModeFirst;
-        keyboard->SetLightSetting(hostDriven);
-        keyboard->WriteDeviceSettings(0, 0, 1, 0, 0);
-        keyboard->RefreshPage();
-        drive.keyboardSetting = before;
+        // The profile file is not saved with the host-driven mode: it lasts
+        // while clients drive.
+        drive.keyboardSetting = keyboard->lightSettingSnapshot();
+        showHostFrames(*keyboard);
     }
 }
 

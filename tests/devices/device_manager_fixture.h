@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,12 @@ struct RecordingListObserver : DeviceListObserver {
 // time moved by hand. Discovery passes run on their own thread in real time.
 class DeviceManagerFixture : public ::testing::Test {
 protected:
-    DeviceManagerFixture() : sim(sim::SimulatedBackend::create("none"))
+    // Device data (profiles) go to `dataFolder` in the temporary folder.
+    explicit DeviceManagerFixture(const std::string& dataFolder = "vantorix-device-manager-test")
+        : sim(sim::SimulatedBackend::create("none"))
     {
         DeviceManagerOptions options;
-        options.userDataFolder = std::filesystem::temp_directory_path() / "vantorix-device-manager-test";
+        options.userDataFolder = std::filesystem::temp_directory_path() / dataFolder;
         options.discoveryInterval = std::chrono::milliseconds(2);
         options.timings.endConfigPause = std::chrono::milliseconds(0);
         options.timings.screenFirstPiecePause = std::chrono::milliseconds(0);

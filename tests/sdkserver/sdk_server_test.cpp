@@ -454,6 +454,27 @@ TEST_F(SdkServerTest, StoppingTheServerHandsTheKeyboardBackBeforeTheDevicesStop)
     EXPECT_TRUE(client.closedByServer());
 }
 
+TEST_F(SdkServerTest, AKeyboardReadAgainWhileAClientDrivesItIsPutBackUnderTheClient)
+{
+    CQuillonUSBDevice* keyboard = attached(DeviceKind::Keyboard);
+    ASSERT_NE(keyboard, nullptr);
+    RawClient client(server->port());
+    ASSERT_EQ(countFor(client), 4u);
+    const std::optional<std::uint32_t> keyboardId = controllerOfType(client, kKeyboardType);
+    ASSERT_TRUE(keyboardId);
+    client.send(*keyboardId, PacketId::SetCustomMode);
+    ASSERT_TRUE(advanceUntil([&] { return keyboard->wantsLiveFrames(); }));
+
+    // A replug reads the keyboard again: its profile never held the client's mode.
+    unplugAndWait("kb-b", kKbBSlot);
+    plugAndWait("kb-b", kKbBSlot);
+    ASSERT_TRUE(advanceUntil([&] { return !keyboard->wantsLiveFrames(); }));
+
+    // The client's next update puts it back under the client.
+    client.send(*keyboardId, PacketId::SetCustomMode);
+    EXPECT_TRUE(advanceUntil([&] { return keyboard->wantsLiveFrames(); }));
+}
+
 TEST_F(SdkServerTest, ConnectionsBeyondTheLimitAreClosedAtOnce)
 {
     sdk::SdkServer small(*controllers, {.port = 0, .maxClients = 1});

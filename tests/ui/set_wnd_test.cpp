@@ -130,6 +130,30 @@ TEST_F(SetWndTest, EveryStatusHasAnEnglishAndAChineseText)
     }
 }
 
+TEST_F(SetWndTest, BatteryNoticeBoxShowsAndKeepsTheSetting)
+{
+    struct Case {
+        const char* settings;
+        bool checked; // as the window opens
+    };
+    const Case cases[] = {
+        {"", true}, // on unless the user turned them off
+        {"[Notifications]\nBattery=0\n", false},
+        {"[Notifications]\nBattery=1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        writeSettings(c.settings);
+        open();
+        auto* box = part<QCheckBox>(QStringLiteral("battery_notice_check"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isChecked(), c.checked);
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(SettingsStore(folder / "settings.ini").flag("Notifications", "Battery"), !c.checked);
+        window.reset();
+    }
+}
+
 TEST_F(SetWndTest, AsksFirstAndContactsNothingUntilAllowed)
 {
     writeSettings("[Update]\nServer=" + server.url() + "\n");

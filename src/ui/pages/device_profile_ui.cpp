@@ -293,6 +293,7 @@ void CDeviceProfileUI::RestoreDefaults()
         return;
     postProfileWrite([](CQuillonUSBDevice& device, ScreenSize screen) { return device.RestoreDefaultsAndWrite(screen); },
                      {});
+    emit defaultsRestored();
 }
 
 void CDeviceProfileUI::ToggleMenu()

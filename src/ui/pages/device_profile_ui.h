@@ -90,6 +90,12 @@ public:
     // write it.
     void SwitchProfile();
 
+signals:
+    // The user agreed to restore the device's defaults; its profile write
+    // is on its way. What the window keeps besides the device (the audio
+    // styles) is restored with it.
+    void defaultsRestored();
+
 private:
     // Selects item `index` and has the device load it and write it; then
     // removes `deletedFile`, when given.

@@ -1,7 +1,11 @@
 #include "set_wnd.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+
+#include "devices/battery_notices.h"
+#include "platform/settings_store.h"
 
 #include "ui/kit/find_control.h"
 #include "ui/kit/notification.h"
@@ -11,6 +15,7 @@ namespace vantorix::ui {
 namespace {
 
 const QString kLanguageList = QStringLiteral("Language_combox_info");
+const QString kBatteryNoticeCheck = QStringLiteral("battery_notice_check");
 // The language row and the line under it.
 const QString kLanguageParts[] = {QStringLiteral("language_layout"), QStringLiteral("set_divider")};
 
@@ -18,6 +23,7 @@ const QString kLanguageParts[] = {QStringLiteral("language_layout"), QStringLite
 
 CSetWnd::CSetWnd(const Skin& skin, UpdateEnvironment environment, QWidget* owner)
     : SkinDialog(skin, QLatin1String(kLayoutFile), QStringLiteral("SetWnd"), owner),
+      m_settingsFile(environment.settingsFile),
       m_updates(std::make_unique<UpdatePageView>(skin, this, std::move(environment)))
 {
     resize(kWidth + 2, kHeight + 2);
@@ -30,7 +36,10 @@ CSetWnd::CSetWnd(const Skin& skin, UpdateEnvironment environment, QWidget* owner
         .on(click, QStringLiteral("update_fw_and_ap"), [this](const Notification&) { m_updates->showList(); })
         .on(click, QStringLiteral("update_OK_btn"), [this](const Notification&) { m_updates->confirm(); })
         .on(QLatin1String(notify::kItemSelect), kLanguageList,
-            [this](const Notification& n) { chooseLanguage(static_cast<int>(n.wParam)); });
+            [this](const Notification& n) { chooseLanguage(static_cast<int>(n.wParam)); })
+        .on(QLatin1String(notify::kSelectChanged), kBatteryNoticeCheck,
+            [this](const Notification& n) { chooseBatteryNotices(n.wParam != 0); });
+    showBatteryNotices();
     connect(&skin.texts(), &TextResources::languageChanged, this, &CSetWnd::showLanguageCaptions);
     // No empty list: the row shows once the owner has given the languages.
     showLanguageRow(false);
@@ -58,6 +67,21 @@ void CSetWnd::showLanguageRow(bool show)
     for (const QString& name : kLanguageParts)
         if (QWidget* part = findControl(this, name))
             part->setVisible(show);
+}
+
+void CSetWnd::showBatteryNotices()
+{
+    if (auto* check = findControl<QCheckBox>(this, kBatteryNoticeCheck))
+        check->setChecked(SettingsStore(m_settingsFile)
+                              .flag(BatteryNotices::kSettingSection, BatteryNotices::kSettingKey)
+                              .value_or(true));
+}
+
+void CSetWnd::chooseBatteryNotices(bool on)
+{
+    // A setting that could not be kept is not shown as kept.
+    if (!SettingsStore(m_settingsFile).setFlag(BatteryNotices::kSettingSection, BatteryNotices::kSettingKey, on))
+        showBatteryNotices();
 }
 
 void CSetWnd::showLanguageCaptions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include <QStringList>
@@ -15,7 +16,8 @@ namespace vantorix::ui {
 // in the language list is handed to the owner (languageChosen), which
 // applies it. The check starts when the window is first shown. It refuses
 // to close while an update row is waiting, downloading or installing;
-// closing ends a check under way. Its result is always 0.
+// closing ends a check under way. Its result is always 0. The check box
+// "battery_notice_check" shows and keeps the battery notices setting.
 class CSetWnd : public SkinDialog {
     Q_OBJECT
 public:
@@ -55,7 +57,10 @@ private:
     void chooseLanguage(int index);
     void showLanguageCaptions();
     void showLanguageRow(bool show);
+    void showBatteryNotices();
+    void chooseBatteryNotices(bool on);
 
+    std::filesystem::path m_settingsFile;
     std::unique_ptr<UpdatePageView> m_updates;
     QStringList m_languageKeys;
     int m_language = -1;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace vantorix::cli {
+
+// Where the commands print: standard output and standard error, except while
+// the program runs a command for a client, when both are kept for the reply.
+// The streams belong to the calling thread.
+std::FILE* CliOut();
+std::FILE* CliErr();
+
+// Sets the calling thread's streams for its lifetime and puts the previous
+// ones back after. A command's work that moves to another thread takes its
+// streams along with one of these.
+class ScopedCliStreams {
+public:
+    ScopedCliStreams(std::FILE* out, std::FILE* err);
+    ~ScopedCliStreams();
+    ScopedCliStreams(const ScopedCliStreams&) = delete;
+    ScopedCliStreams& operator=(const ScopedCliStreams&) = delete;
+
+private:
+    std::FILE* m_out;
+    std::FILE* m_err;
+};
+
+// Two in-memory streams that the calling thread's commands print into while
+// this lives; the texts are read after.
+class CapturedCliStreams {
+public:
+    CapturedCliStreams();
+    ~CapturedCliStreams();
+    CapturedCliStreams(const CapturedCliStreams&) = delete;
+    CapturedCliStreams& operator=(const CapturedCliStreams&) = delete;
+
+    // What was printed so far.
+    std::string out();
+    std::string err();
+
+private:
+    struct Memory {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = nullptr;
+    };
+    static std::string textOf(Memory& memory);
+
+    Memory m_out;
+    Memory m_err;
+    ScopedCliStreams m_scope;
+};
+
+} // namespace vantorix::cli
