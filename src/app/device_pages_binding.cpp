@@ -1,6 +1,7 @@
 #include "device_pages_binding.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include "app/game_event_bus.h"
@@ -35,16 +36,18 @@ DevicePagesBinding::DevicePagesBinding(CMainWnd& window, DeviceManager& devices,
     context.sameMode = [this](const LightChange& change) { runSameMode(change.setting); };
     m_list.setPageContext(context);
 
-    m_gameEvents = std::make_unique<GameEventLighting>(
-        *m_timers,
-        [this]() -> LightEditor* {
-            ui::DevicePageView* page = currentPage();
-            return page ? &page->lightEditor() : nullptr;
-        },
-        [this](const LightChange& change) {
-            if (ui::DevicePageView* page = currentPage())
-                page->runLightChange(change);
-        });
+    m_gameEvents = std::make_unique<GameEventLighting>(*m_timers, [this]() -> std::optional<GameEventTarget> {
+        ui::DevicePageView* page = currentPage();
+        if (!page)
+            return std::nullopt;
+        // The restore comes five seconds later: the page may be gone by then.
+        const QPointer<ui::DevicePageView> guarded(page);
+        return GameEventTarget{page, [guarded]() -> LightEditor* { return guarded ? &guarded->lightEditor() : nullptr; },
+                               [guarded](const LightChange& change) {
+                                   if (guarded)
+                                       guarded->runLightChange(change);
+                               }};
+    });
     m_bus = new GameEventBus([this](int phase, int effect) { m_gameEvents->onGameEvent(phase, effect); }, this);
 }
 

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,21 @@ protected:
         editor.SetLightInfo(setting);
     }
 
+    // What ran, and on which editor.
+    std::optional<GameEventTarget> targetOf(LightEditor* target)
+    {
+        if (!target)
+            return std::nullopt;
+        return GameEventTarget{target, [target] { return target; },
+                               [this, target](const LightChange& c) { ran.push_back(c), ranOn.push_back(target); }};
+    }
+
     ManualClock clock;
     LightEditor editor;
     LightEditor* current = &editor;
     std::vector<LightChange> ran;
-    GameEventLighting events{clock, [this] { return current; }, [this](const LightChange& c) { ran.push_back(c); }};
+    std::vector<LightEditor*> ranOn;
+    GameEventLighting events{clock, [this] { return targetOf(current); }};
 };
 
 } // namespace
@@ -108,10 +119,42 @@ TEST_F(GameEventLightingTest, EffectTheDeviceDoesNotListIsRefused)
 
 TEST_F(GameEventLightingTest, NothingHappensWithoutADevice)
 {
-    events.onGameEvent(0, 6);
     current = nullptr;
-    clock.advance(5s);
-    EXPECT_EQ(ran.size(), 1u);
     events.onGameEvent(0, 6);
-    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_FALSE(events.restorePending());
+}
+
+TEST_F(GameEventLightingTest, TheEffectComesBackOnTheDeviceThatShowedTheEvent)
+{
+    LightEditor other;
+    other.SetDeviceKind(DeviceKind::Keyboard);
+    other.SetEffectList(std::vector<std::string>(31, "effect"), std::vector<bool>(31, true), 4, 4);
+
+    // Another device became current, or none is.
+    for (LightEditor* currentThen : {&other, static_cast<LightEditor*>(nullptr)}) {
+        show(7);
+        ran.clear();
+        ranOn.clear();
+        current = &editor;
+        events.onGameEvent(0, 6);
+        current = currentThen;
+        clock.advance(5s);
+        ASSERT_EQ(ranOn.size(), 2u);
+        EXPECT_EQ(ranOn[1], &editor);
+        EXPECT_EQ(editor.GetEffect(), 7);
+    }
+
+    // An event on another device first brings the waiting one's effect back.
+    show(7);
+    ran.clear();
+    ranOn.clear();
+    current = &editor;
+    events.onGameEvent(0, 6);
+    current = &other;
+    events.onGameEvent(0, 7);
+    ASSERT_EQ(ranOn.size(), 3u);
+    EXPECT_EQ(ranOn[1], &editor);
+    EXPECT_EQ(editor.GetEffect(), 7);
+    EXPECT_EQ(ranOn[2], &other);
 }
