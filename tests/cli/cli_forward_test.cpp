@@ -174,16 +174,7 @@ protected:
                                     + "' gdbus call --session --dest org.vantorix.Vantorix --object-path "
                                       "/org/vantorix/Vantorix --method org.vantorix.Vantorix.RunCommand \""
                                     + arguments + "\" 2>&1";
-        CliResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.output.append(buffer, got);
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return vantorix::testing::runShell(command);
     }
 
     PrivateSessionBus m_bus;

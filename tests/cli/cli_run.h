@@ -23,11 +23,9 @@ enum class CliStreams { OutputAndErrors, OutputOnly };
 
 // Runs `vantorix-cli arguments` through the shell, `prefix` before it
 // (variable assignments, a `cd`).
-inline CliResult runCli(const std::string& arguments, const std::string& prefix = {},
-                        CliStreams streams = CliStreams::OutputAndErrors)
+// Runs a shell command line and takes what it prints and its exit status.
+inline CliResult runShell(const std::string& command)
 {
-    const std::string command = prefix + " " VANTORIX_CLI " " + arguments
-                                + (streams == CliStreams::OutputAndErrors ? " 2>&1" : " 2>/dev/null");
     CliResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -38,6 +36,13 @@ inline CliResult runCli(const std::string& arguments, const std::string& prefix 
     const int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+inline CliResult runCli(const std::string& arguments, const std::string& prefix = {},
+                        CliStreams streams = CliStreams::OutputAndErrors)
+{
+    return runShell(prefix + " " VANTORIX_CLI " " + arguments
+                    + (streams == CliStreams::OutputAndErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 inline bool contains(const std::string& text, const std::string& part)
