@@ -4,14 +4,14 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
   libjsoncpp-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev libopencv-imgproc-dev libopencv-core-dev
   libcurl4-openssl-dev
-  libsystemd-dev
+  libsystemd-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
   libpulse-dev pulseaudio pulseaudio-utils
