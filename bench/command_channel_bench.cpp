@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -35,15 +36,22 @@ struct Rig {
     }
 };
 
-// Our own overhead per exchange: no modelled wire time.
-void BM_TransactRoundTrip(benchmark::State& state)
+// A status read: the shortest exchange the program makes.
+CommandReport statusRequest()
 {
-    Rig rig;
     CommandReport request{};
     request[vantorix::command_report::kReportIdAt] = vantorix::command_report::kReportId;
     request[vantorix::command_report::kCommandAt] = static_cast<std::uint8_t>(vantorix::CommandCode::ReadStatus);
     request[vantorix::command_report::kLengthAt] = 6;
     vantorix::SealCommandReport(request);
+    return request;
+}
+
+// Our own overhead per exchange: no modelled wire time.
+void BM_TransactRoundTrip(benchmark::State& state)
+{
+    Rig rig;
+    const CommandReport request = statusRequest();
     CommandReport reply{};
     std::size_t bytes = 0;
     std::int64_t sinceClear = 0;
@@ -62,6 +70,34 @@ void BM_TransactRoundTrip(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TransactRoundTrip);
+
+// The same exchange timed one by one: the middle and the tail of what one
+// exchange costs us, which the mean above hides.
+void BM_TransactLatency(benchmark::State& state)
+{
+    Rig rig;
+    const CommandReport request = statusRequest();
+    CommandReport reply{};
+    std::size_t bytes = 0;
+    std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = rig.channel->Transact(request, reply, bytes);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (result != 1) {
+            state.SkipWithError("exchange failed");
+            break;
+        }
+        if (micros.size() % 4096 == 0)
+            rig.backend->clearReceived();
+    }
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&](double share) { return micros[static_cast<std::size_t>(share * static_cast<double>(micros.size() - 1))]; };
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+}
+BENCHMARK(BM_TransactLatency)->Iterations(20000);
 
 // One screen slot over a link that takes one frame for each request and one
 // for each reply. The modelled minimum includes the 500 ms the protocol waits

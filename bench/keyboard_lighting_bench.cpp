@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "keyboard_rig.h"
 
@@ -58,6 +60,19 @@ Stretch measure(const std::atomic<std::int64_t>& frames)
     return {100.0 * std::chrono::duration<double>(cpu).count() / seconds, frames.load() - framesStart, seconds};
 }
 
+// How far the time between two frames strays from `periodMs`, at the 99th
+// percentile; 0 without two frames.
+double periodErrorP99(const std::vector<double>& periodsMs, double periodMs)
+{
+    if (periodsMs.empty())
+        return 0;
+    std::vector<double> errors;
+    for (const double p : periodsMs)
+        errors.push_back(std::abs(p - periodMs));
+    std::sort(errors.begin(), errors.end());
+    return errors[static_cast<std::size_t>(0.99 * static_cast<double>(errors.size() - 1))];
+}
+
 // A moving rainbow: every LED changes from one frame to the next.
 void paintFrame(CQuillonKeyboardDevice& keyboard, std::uint8_t phase)
 {
@@ -100,8 +115,10 @@ void BM_HostDrivenLighting(benchmark::State& state)
 
     std::atomic<std::int64_t> frames{0};
     std::uint8_t phase = 0;
+    std::vector<std::chrono::steady_clock::time_point> shownAt; // the loop's thread only
     rig.setFrameListener([&] {
         ++frames;
+        shownAt.push_back(std::chrono::steady_clock::now());
         paintFrame(keyboard, ++phase);
     });
 
@@ -112,6 +129,7 @@ void BM_HostDrivenLighting(benchmark::State& state)
         // the program costs anyway.
         idle = measure(frames);
         rig.onLoop([&] {
+            shownAt.clear();
             paintFrame(keyboard, phase);
             keyboard.setSoftwareLighting(true);
         });
@@ -119,6 +137,11 @@ void BM_HostDrivenLighting(benchmark::State& state)
         rig.onLoop([&] { keyboard.setSoftwareLighting(false); });
     }
     rig.setFrameListener({});
+    std::vector<double> periodsMs;
+    rig.onLoop([&] {
+        for (std::size_t i = 1; i < shownAt.size(); ++i)
+            periodsMs.push_back(std::chrono::duration<double, std::milli>(shownAt[i] - shownAt[i - 1]).count());
+    });
 
     const auto live = rig.backend().firmware("kb-b")->area(vantorix::sim::FirmwareArea::LiveFrame);
     if (std::all_of(live.begin(), live.end(), [](std::uint8_t b) { return b == 0; })) {
@@ -145,6 +168,7 @@ void BM_HostDrivenLighting(benchmark::State& state)
     state.counters["fps_cadence_limit"] = cadenceLimit;
     state.counters["fps_link_limit"] = linkLimit; // 0: the link sets no limit
     state.counters["fps_share_of_limit"] = fps / limit;
+    state.counters["frame_period_error_p99_ms"] = periodErrorP99(periodsMs, 1e3 / limit);
 }
 BENCHMARK(BM_HostDrivenLighting)
     ->ArgName("link_us")

@@ -43,8 +43,9 @@ void BM_ScreenSlotUploadPath(benchmark::State& state)
     const std::vector<std::uint8_t> slot = FrameSlot(frame);
 
     const std::size_t pieces = (slot.size() + kWiredPiece - 1) / kWiredPiece;
-    const auto modelled = (pieces + kExchangesAround) * 2 * kFrame + channel.timings().screenFirstPiecePause +
-                          channel.timings().endConfigPause;
+    const auto pauses = channel.timings().screenFirstPiecePause + channel.timings().endConfigPause;
+    const auto modelledTransfer = (pieces + kExchangesAround) * 2 * kFrame;
+    const auto modelled = modelledTransfer + pauses;
     std::size_t reports = 0;
     std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
@@ -61,6 +62,12 @@ void BM_ScreenSlotUploadPath(benchmark::State& state)
     state.counters["progress_reports"] = static_cast<double>(reports) / static_cast<double>(state.iterations());
     state.counters["modelled_limit_ms"] = std::chrono::duration<double, std::milli>(modelled).count();
     state.counters["ratio_to_modelled_limit"] = perUpload / std::chrono::duration<double>(modelled).count();
+    // The protocol's pauses are the same for every sender: the share of the
+    // link's limit is what the exchanges themselves reach.
+    const double pauseSeconds = std::chrono::duration<double>(pauses).count();
+    state.counters["protocol_pauses_ms"] = pauseSeconds * 1e3;
+    state.counters["share_of_link_limit"] =
+        std::chrono::duration<double>(modelledTransfer).count() / (perUpload - pauseSeconds);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(slot.size()));
 }
 BENCHMARK(BM_ScreenSlotUploadPath)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -139,7 +139,8 @@ void BM_DeviceWrite(benchmark::State& state)
     const auto where = static_cast<Where>(state.range(1));
     state.SetLabel(std::string(write.name) + kWhereLabel[state.range(1)]);
 
-    KeyboardRig rig(kLinkLatency);
+    // The report log counts the requests each write sends.
+    KeyboardRig rig(kLinkLatency, vantorix::sim::ReportLog::Keep);
     if (!rig.waitUntilReady(kReadyBound)) {
         state.SkipWithError("the keyboard was not made ready");
         return;
@@ -151,15 +152,21 @@ void BM_DeviceWrite(benchmark::State& state)
     LoopHeartbeat heartbeat(rig.loop());
 
     std::chrono::microseconds longest{0};
+    double writeSeconds = 0;
+    std::size_t requests = 0;
     for (auto _ : state) {
         heartbeat.reset();
         if (!waitForBeats(heartbeat, kSettleBeats)) {
             state.SkipWithError("the loop does not beat");
             return;
         }
+        rig.backend().clearReceived();
         const auto start = std::chrono::steady_clock::now();
         const std::optional<int> result = runWrite(rig, write, where);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        writeSeconds += seconds;
+        requests += rig.backend().receivedCommands(KeyboardRig::kKeyboardOnly).size();
         if (result != write.success) {
             state.SkipWithError(("the write failed: " + (result ? std::to_string(*result) : "no end")).c_str());
             return;
@@ -168,6 +175,13 @@ void BM_DeviceWrite(benchmark::State& state)
         waitForBeats(heartbeat, kSettleBeats);
         longest = std::max(longest, heartbeat.longestGap());
     }
+    // What the link allows: each request and its reply take a report's time.
+    const double iterations = static_cast<double>(state.iterations());
+    const double writeMs = writeSeconds * 1e3 / iterations;
+    const double limitMs = static_cast<double>(requests) / iterations * 2 * toMs(kLinkLatency);
+    state.counters["write_ms"] = writeMs;
+    state.counters["link_limit_ms"] = limitMs;
+    state.counters["share_of_link_limit"] = limitMs / writeMs;
     reportLongestWait(state, longest);
 }
 BENCHMARK(BM_DeviceWrite)
