@@ -8,7 +8,9 @@ namespace vantorix {
 std::optional<MacroList> ReadMacroList(const std::filesystem::path& file)
 {
     const JsonFileContent content = readJsonFileContent(file);
-    if (content.state == JsonFileState::Unreadable)
+    // An array or a bare text is no list we know either, and the next
+    // change would write over it.
+    if (!holdsObjectOrNothing(content))
         return std::nullopt;
     MacroList list;
     const Json::Value& info = jsonMember(content.document, "MacroInfo");

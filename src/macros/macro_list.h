@@ -23,9 +23,9 @@ struct MacroListEntry {
 using MacroList = std::vector<MacroListEntry>;
 
 // The list in `file`. A missing file is an empty list (no macro made yet).
-// A file that is there but cannot be read gives nothing: the caller cannot
-// tell which macros exist, so it must neither drop macro keys as stale nor
-// upload macros on the strength of it.
+// A file that is there but cannot be read, or holds no object, gives
+// nothing: the caller cannot tell which macros exist, so it must neither
+// drop macro keys as stale nor upload macros on the strength of it.
 std::optional<MacroList> ReadMacroList(const std::filesystem::path& file);
 
 } // namespace vantorix

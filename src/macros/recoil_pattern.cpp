@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "profiles/file_problems.h"
 #include "profiles/json_file.h"
 #include "profiles/json_get.h"
+#include "profiles/user_json_file.h"
 
 namespace vantorix {
 namespace {
@@ -54,7 +56,8 @@ bool isPattern(const Json::Value& document)
     return document.isObject() && document.isMember("Events") && document["Events"].isArray();
 }
 
-// Copies the file's bytes, replacing `to` only once the copy is whole.
+// Copies the file's bytes, replacing `to` only once the copy is whole; an
+// interrupted copy leaves a temporary that the next save removes.
 bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::ifstream in(from, std::ios::binary);
@@ -62,18 +65,7 @@ bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& t
         return false;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    const std::filesystem::path partial = to.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << bytes.str();
-        if (!out.flush())
-            return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, to, error);
-    if (error)
-        std::filesystem::remove(partial, error);
-    return !error;
+    return !in.bad() && writeFileBytes(to, bytes.view());
 }
 
 } // namespace
@@ -120,9 +112,14 @@ void RecoilPatterns::setFolders(std::filesystem::path userFolder, std::filesyste
 
 void RecoilPatterns::EnsureFiles()
 {
-    for (int gun = 0; gun < kRecoilGuns; ++gun)
-        if (!isPattern(readjsonFile(ShootFilePath(m_userFolder, gun))))
+    for (int gun = 0; gun < kRecoilGuns; ++gun) {
+        // A file that cannot be read is set aside (and the user told) before
+        // the factory copy takes its place; one that cannot be set aside
+        // either is left as it is.
+        const std::optional<Json::Value> document = readUserJsonFile(ShootFilePath(m_userFolder, gun));
+        if (document && !isPattern(*document))
             ResetGun(gun);
+    }
 }
 
 RecoilBullet RecoilPatterns::ShowBullet(int gun, int bullet) const
@@ -144,10 +141,13 @@ bool RecoilPatterns::SaveBullet(int gun, int bullet, const RecoilBullet& shot)
 {
     const std::filesystem::path file = ShootFilePath(m_userFolder, clampGun(gun));
     const JsonFileContent content = readJsonFileContent(file);
-    // A file that exists but cannot be read is the user's: it is not
-    // written over with a document that lost everything else.
-    if (content.state == JsonFileState::Unreadable)
+    // A file that exists but cannot be read, or holds no object, is the
+    // user's: it is not written over with a document that lost everything
+    // else.
+    if (!holdsObjectOrNothing(content)) {
+        reportFileProblem({FileProblem::SaveFailed, file, {}});
         return false;
+    }
     Json::Value document = content.document;
     WriteBullet(document, std::clamp(bullet, 0, kRecoilBullets - 1), shot);
     return writejsonFile(file, document);

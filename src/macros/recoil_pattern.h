@@ -42,7 +42,8 @@ public:
     RecoilPatterns(std::filesystem::path userFolder, std::filesystem::path defaultFolder);
     void setFolders(std::filesystem::path userFolder, std::filesystem::path defaultFolder);
 
-    // A gun whose file is missing or unreadable takes the factory copy.
+    // A gun whose file is missing or holds no pattern takes the factory
+    // copy; an unreadable file is set aside first (user_json_file.h).
     void EnsureFiles();
     RecoilBullet ShowBullet(int gun, int bullet) const;
     // Every bullet of a gun, read at once.

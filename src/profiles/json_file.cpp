@@ -192,7 +192,34 @@ std::optional<Json::Value> parseDocument(std::string_view text)
     return root;
 }
 
-bool replaceFile(const std::filesystem::path& target, const std::string& text)
+// StyledWriter takes a blank at the end of the text so far for indentation
+// of its own: after a "//" comment that ends in a blank it puts the next
+// value or closing bracket on the comment's line, where the comment swallows
+// it, and the saved file no longer reads. Blanks that end a comment mean
+// nothing, so they are dropped from the copy that is written.
+void trimCommentEnds(Json::Value& value)
+{
+    for (const Json::CommentPlacement placement :
+         {Json::commentBefore, Json::commentAfterOnSameLine, Json::commentAfter}) {
+        if (!value.hasComment(placement))
+            continue;
+        std::string comment = value.getComment(placement);
+        comment.erase(comment.find_last_not_of(" \t") + 1);
+        value.setComment(comment, placement);
+    }
+    if (value.isObject() || value.isArray())
+        for (Json::Value& child : value)
+            trimCommentEnds(child);
+}
+
+Json::Value withCommentEndsTrimmed(const Json::Value& value)
+{
+    Json::Value copy = value;
+    trimCommentEnds(copy);
+    return copy;
+}
+
+bool replaceFile(const std::filesystem::path& target, std::string_view text)
 {
     std::filesystem::path temporary;
     UniqueFd file(openTemporary(target, temporary));
@@ -250,6 +277,11 @@ JsonFileContent readJsonFileContent(const std::filesystem::path& path)
     return {std::move(*document), JsonFileState::Read};
 }
 
+bool holdsObjectOrNothing(const JsonFileContent& content)
+{
+    return content.state != JsonFileState::Unreadable && (content.document.isObject() || content.document.isNull());
+}
+
 Json::Value readjsonFile(const std::filesystem::path& path)
 {
     return readJsonFileContent(path).document;
@@ -262,7 +294,7 @@ std::string jsonFileText(const Json::Value& value)
     // StyledWriter ends the document with one LF; a text-mode stream would
     // have turned every LF into CR LF.
     Json::StyledWriter writer;
-    const std::string styled = writer.write(value);
+    const std::string styled = writer.write(withCommentEndsTrimmed(value));
     std::string text;
     text.reserve(styled.size() + styled.size() / 8);
     for (char c : styled) {
@@ -275,14 +307,20 @@ std::string jsonFileText(const Json::Value& value)
 
 bool writejsonFile(const std::filesystem::path& path, const Json::Value& value)
 {
+    if (writeFileBytes(path, jsonFileText(value)))
+        return true;
+    if (!path.empty())
+        reportFileProblem({FileProblem::SaveFailed, path, {}});
+    return false;
+}
+
+bool writeFileBytes(const std::filesystem::path& path, std::string_view bytes)
+{
     if (path.empty())
         return false;
     const auto target = resolvedTarget(path);
     removeStaleJsonTemporaries(target.parent_path());
-    if (replaceFile(target, jsonFileText(value)))
-        return true;
-    reportFileProblem({FileProblem::SaveFailed, path, {}});
-    return false;
+    return replaceFile(target, bytes);
 }
 
 void setJsonCommitHookForTesting(JsonCommitHook hook)

@@ -35,6 +35,12 @@ struct JsonFileContent {
 // line "readjsonFile 错误吗：：<errno>" on each call.
 JsonFileContent readJsonFileContent(const std::filesystem::path& path);
 
+// Whether the read found what a file the program writes can hold: an
+// object, or nothing (a missing or empty file). Every file the program
+// writes holds an object; another document (an array, a bare text) would
+// be lost to the next save, which writes an object in its place.
+bool holdsObjectOrNothing(const JsonFileContent& content);
+
 // The document of readJsonFileContent: null for a missing or unreadable
 // file, for readers that only take what they find (default data, effect
 // files). A reader whose caller may write the file back uses
@@ -50,6 +56,12 @@ Json::Value readjsonFile(const std::filesystem::path& path);
 // then untouched and the failure has been reported (file_problems.h), so
 // the user learns that the change was not kept.
 bool writejsonFile(const std::filesystem::path& path, const Json::Value& value);
+
+// Replaces the file with exactly `bytes` the way writejsonFile does
+// (temporary file beside it, synced, renamed over it), for files that are
+// copied whole. False when the file could not be replaced: the old file is
+// then untouched; nothing is reported, the caller tells the user.
+bool writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // The exact bytes writejsonFile puts into a file.
 std::string jsonFileText(const Json::Value& value);

@@ -14,7 +14,8 @@ std::filesystem::path setAsideUnreadableFile(const std::filesystem::path& path)
 std::optional<Json::Value> readUserJsonFile(const std::filesystem::path& path)
 {
     JsonFileContent content = readJsonFileContent(path);
-    if (content.state != JsonFileState::Unreadable)
+    // A document that is not an object would be lost to the next save too.
+    if (holdsObjectOrNothing(content))
         return std::move(content.document);
 
     const auto aside = setAsideUnreadableFile(path);

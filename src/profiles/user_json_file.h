@@ -8,7 +8,8 @@
 namespace vantorix {
 
 // Reads a JSON file that the caller may write back (a profile, a list the
-// program keeps). A file that is there but cannot be read is never written
+// program keeps); every such file holds an object. A file that is there but
+// cannot be read, or whose document is not an object, is never written
 // over: it is moved aside to "<name>.bad-<local time>" in its folder, the
 // user is told once (file_problems.h), and a null document is returned, so
 // the caller goes on from its defaults as for a missing file.
