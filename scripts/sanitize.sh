@@ -38,7 +38,10 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="
 if [ "$kind" != tsan ]; then
   cmake --build "$dir"
   cd "$dir"
-  exec ctest --output-on-failure --timeout 600 -j2
+  # The kill tests start and kill a helper program hundreds of times: they
+  # test the file system's atomic rename, not our memory use, and a
+  # sanitized start-up makes them the longest part of the run.
+  exec ctest --output-on-failure --timeout 600 -j2 -E 'KillDuringSaveTest'
 fi
 
 # The suites whose code runs worker, event or lighting threads.
