@@ -96,6 +96,7 @@ int main(int argc, char** argv)
     // While the program runs, the command-line tool's device commands run
     // here, so that one process alone talks to each device.
     app::CommandService commands(window.deviceManager(), *backend, windowOptions.simulated);
+    commands.setShown(app::ReloadWindowLists(window.deviceList()));
     app::LightingAnnouncer* const commandBus = onlyOne ? app::LightingAnnouncer::onBus() : nullptr;
     if (commandBus)
         commandBus->setCommandService(&commands);

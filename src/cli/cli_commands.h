@@ -24,6 +24,7 @@ enum CliOptionFlag : unsigned {
     kTakesJson = 1u << 5,
     kTakesScreen = 1u << 6, // --list, --frame
     kTakesSound = 1u << 7,  // --eq, --band, --mic, --mic-level, --monitor, --monitor-level, --voice
+    kTakesYes = 1u << 8,
 };
 
 // One command of the tool. `run` returns the process exit code; `backend`
@@ -52,6 +53,9 @@ int RunCliInProgram(int argc, char** argv);
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1; // the command ran and failed
 constexpr int kExitUsage = 2;  // the command line is wrong
+// Between the program and the tool only: the command asks the user a
+// question first (RunForwardedCli).
+constexpr int kExitAskClient = 3;
 
 int RunList(const CliOptions& options, HidBackend* backend);
 int RunInfo(const CliOptions& options, HidBackend* backend);

@@ -169,6 +169,8 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             options.raw = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--yes") {
+            options.yes = true;
         } else if (arg == "-h" || arg == "--help") {
             options.help = true;
         } else if (arg.starts_with("-") && arg.size() > 1) {
@@ -178,6 +180,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             options.command = arg;
         } else {
             options.arguments.emplace_back(arg);
+            options.argumentAt.push_back(i);
         }
     }
     if (options.command.empty() && !options.help) {

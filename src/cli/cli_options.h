@@ -40,10 +40,12 @@ struct CliOptions {
     std::optional<std::string> simulatedProducts; // --simulate ("all") or --simulate=<list>
     std::string command;                          // list, info, watch, hid-caps, help, ...
     std::vector<std::string> arguments;           // after the command
+    std::vector<int> argumentAt;                  // where each argument stands in argv
     std::optional<double> seconds;                // --seconds N
     bool raw = false;                             // --raw
     std::optional<std::string> server;            // --server URL
     bool json = false;                            // --json
+    bool yes = false;                             // --yes: a question the command would ask is answered yes
     std::optional<int> screenList;                // --list 1|2
     std::optional<int> screenFrame;               // --frame N
     bool help = false;                            // -h, --help

@@ -49,11 +49,12 @@ constexpr CliCommand kCommands[] = {
      "the device's profiles, as the profile bar keeps them; select and restore also write the attached device; a "
      "device folder name (keyboard, mouse, MousePad, HD) edits its files only",
      RunProfile},
-    {"macro", "list <device> [--json] | import <device> <file> | export <device> <name> <file> | delete <device> <name>",
-     2, 4, kTakesSimulate | kTakesJson,
+    {"macro",
+     "list <device> [--json] | import <device> <file> | export <device> <name> <file> | delete <device> <name> [--yes]",
+     2, 4, kTakesSimulate | kTakesJson | kTakesYes,
      "the device's macros, as the macro page keeps them; import prints the new name; delete takes the macro off "
-     "every profile's keys (asked on a terminal when the selected profile uses it); a device folder name "
-     "(keyboard, mouse) edits its files only",
+     "every profile's keys (asked on a terminal when the selected profile uses it; --yes answers yes); a device "
+     "folder name (keyboard, mouse) edits its files only",
      RunMacro},
     {"screen",
      "import <device> <file> [--list 1|2] | export <device> <file> [--list 1|2] [--frame N] | "
@@ -113,6 +114,7 @@ std::string refusedPart(const CliCommand& command, const CliOptions& options)
         {kTakesJson, options.json, "--json"},
         {kTakesScreen, options.screenList || options.screenFrame, "--list or --frame"},
         {kTakesSound, options.sound.any(), "sound options"},
+        {kTakesYes, options.yes, "--yes"},
     };
     for (const OptionRow& row : rows)
         if (row.given && !(command.options & row.flag))

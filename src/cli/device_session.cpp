@@ -5,7 +5,6 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_output.h"
-#include "cli/dbus_call.h"
 #include "cli/interface_scan.h"
 #include "cli/program_forward.h"
 #include "devicelink/interface_match.h"
@@ -174,7 +173,7 @@ int RunDeviceCommand(const CliOptions& options, HidBackend& backend, const Devic
 {
     if (DeviceHost* host = CurrentDeviceHost())
         return RunOnHostDevice(*host, options.arguments.front(), use);
-    if (!options.simulatedProducts && ProgramIsRunning()) {
+    if (!options.simulatedProducts && ProgramHoldsTheRealDevices()) {
         std::fprintf(CliErr(), "vantorix-cli: %s: the program is running and owns the devices; use its window, or "
                              "close it first\n",
                      options.command.c_str());

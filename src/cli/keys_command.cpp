@@ -9,6 +9,7 @@
 #include <json/writer.h>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "cli/offline_device.h"
 #include "devices/device_keys.h"
@@ -35,7 +36,7 @@ const NamedTable kNamedTables[] = {
 
 void fail(const std::string& message)
 {
-    std::fprintf(stderr, "vantorix-cli: keys: %s\n", message.c_str());
+    std::fprintf(CliErr(), "vantorix-cli: keys: %s\n", message.c_str());
 }
 
 std::string joined(const AssignmentName& name)
@@ -133,7 +134,7 @@ void print(const Json::Value& document)
     std::ostringstream text;
     std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter())->write(document, &text);
     text << '\n';
-    std::fputs(text.str().c_str(), stdout);
+    std::fputs(text.str().c_str(), CliOut());
 }
 
 int showKeys(const DeviceKeys& keys, bool json)
@@ -147,7 +148,7 @@ int showKeys(const DeviceKeys& keys, bool json)
         const KeyAssignmentEntry& entry = keys.keys[key];
         const std::string assigned = joined(assignmentName(entry.assignment, keys.page, keys.macroNames));
         if (!json) {
-            std::printf("%zu\t%s\t%s\n", key, name.c_str(), assigned.c_str());
+            std::fprintf(CliOut(), "%zu\t%s\t%s\n", key, name.c_str(), assigned.c_str());
             continue;
         }
         Json::Value row;
@@ -216,7 +217,7 @@ int RunKeys(const CliOptions& options, HidBackend* backend)
     const bool show = args[0] == "show" && args.size() == 2;
     const bool set = args[0] == "set" && args.size() == 4 && !options.json;
     if (!show && !set) {
-        std::fprintf(stderr, "vantorix-cli: keys: use keys show <device> [--json] or keys set <device> <key> <assignment>\n");
+        std::fprintf(CliErr(), "vantorix-cli: keys: use keys show <device> [--json] or keys set <device> <key> <assignment>\n");
         return kExitUsage;
     }
     const DeviceUse use = [&options](CQuillonUSBDevice& device) { return useKeys(device, options); };

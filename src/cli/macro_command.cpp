@@ -1,14 +1,15 @@
 #include <cstdio>
-#include <iostream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <json/writer.h>
-#include <unistd.h>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "cli/offline_device.h"
+#include "cli/program_forward.h"
 #include "devices/device_keys.h"
 #include "macros/macro_library.h"
 
@@ -20,7 +21,7 @@ using Arguments = std::vector<std::string>;
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "vantorix-cli: macro: %s\n", message.c_str());
+    std::fprintf(CliErr(), "vantorix-cli: macro: %s\n", message.c_str());
     return kExitFailed;
 }
 
@@ -38,7 +39,7 @@ int listMacros(const MacroLibrary& library, bool json)
     for (int i = 0; i < library.count(); ++i) {
         const MacroListEntry& entry = library.entries()[static_cast<std::size_t>(i)];
         if (!json) {
-            std::printf("%d %s\n", i, entry.name.c_str());
+            std::fprintf(CliOut(), "%d %s\n", i, entry.name.c_str());
             continue;
         }
         Json::Value row;
@@ -52,7 +53,7 @@ int listMacros(const MacroLibrary& library, bool json)
         Json::StreamWriterBuilder builder;
         builder["indentation"] = "  ";
         builder["emitUTF8"] = true;
-        std::printf("%s\n", Json::writeString(builder, rows).c_str());
+        std::fprintf(CliOut(), "%s\n", Json::writeString(builder, rows).c_str());
     }
     return kExitOk;
 }
@@ -61,7 +62,7 @@ int imported(const MacroLibrary& library, MacroLibrary::Added added)
 {
     switch (added.status) {
     case MacroLibrary::AddStatus::Added:
-        std::printf("%s\n", library.names()[static_cast<std::size_t>(added.index)].c_str());
+        std::fprintf(CliOut(), "%s\n", library.names()[static_cast<std::size_t>(added.index)].c_str());
         return kExitOk;
     case MacroLibrary::AddStatus::Full:
         return fail("a device keeps at most " + std::to_string(MacroLibrary::kMaxMacros) + " macros");
@@ -76,19 +77,15 @@ int imported(const MacroLibrary& library, MacroLibrary::Added added)
 }
 
 // The program asks before it takes a macro off keys the device is using; so
-// does the tool, on a terminal. A script is refused rather than answered for.
-bool confirmOnTerminal(const std::string& name)
+// does the tool, where the user is. A script is refused rather than answered
+// for, unless it says --yes.
+std::string deleteQuestion(const std::string& name)
 {
-    if (!::isatty(STDIN_FILENO))
-        return false;
-    std::fprintf(stderr, "The selected profile's keys play '%s'; they go back to their defaults. Delete it? [y/N] ",
-                 name.c_str());
-    std::string answer;
-    std::getline(std::cin, answer);
-    return answer == "y" || answer == "Y" || answer == "yes";
+    return "The selected profile's keys play '" + name + "'; they go back to their defaults. Delete it?";
 }
 
-int deleteMacro(CQuillonUSBDevice& device, MacroLibrary& library, const std::string& name)
+int deleteMacro(CQuillonUSBDevice& device, MacroLibrary& library, const std::string& name,
+                const std::function<bool()>& confirm)
 {
     const int index = macroNamed(library, name);
     if (index < 0)
@@ -96,13 +93,14 @@ int deleteMacro(CQuillonUSBDevice& device, MacroLibrary& library, const std::str
     std::optional<DeviceKeys> held = deviceKeys(device);
     std::vector<KeyAssignmentEntry> keys = held ? std::move(held->keys) : std::vector<KeyAssignmentEntry>{};
     const MacroLibrary::Deleted deleted = library.Delete(
-        index, {held ? &keys : nullptr, device.GetProfileName(), [&name] { return confirmOnTerminal(name); }});
+        index, {held ? &keys : nullptr, device.GetProfileName(), confirm});
     switch (deleted.status) {
     case MacroLibrary::DeleteStatus::Deleted:
         break;
     case MacroLibrary::DeleteStatus::Refused:
         return fail("the selected profile's keys play '" + name
-                    + "'; nothing was changed (assign them something else first, or confirm on a terminal)");
+                    + "'; nothing was changed (assign them something else first, or confirm on a terminal or "
+                      "with --yes)");
     case MacroLibrary::DeleteStatus::Unreadable:
         return fail("the macro list cannot be read; it is left as it is");
     case MacroLibrary::DeleteStatus::NoSelection:
@@ -119,7 +117,8 @@ int deleteMacro(CQuillonUSBDevice& device, MacroLibrary& library, const std::str
     return written.written() ? kExitOk : fail("writing the keys to the device failed");
 }
 
-int useMacros(CQuillonUSBDevice& device, const std::string& action, const Arguments& args, bool json)
+int useMacros(CQuillonUSBDevice& device, const std::string& action, const Arguments& args, bool json,
+              const std::function<bool()>& confirm)
 {
     MacroLibrary library(device.dataFolder());
     if (!library.Load())
@@ -132,7 +131,7 @@ int useMacros(CQuillonUSBDevice& device, const std::string& action, const Argume
         return result;
     }
     if (action == "delete")
-        return deleteMacro(device, library, args[0]);
+        return deleteMacro(device, library, args[0], confirm);
     // export
     const int index = macroNamed(library, args[0]);
     if (index < 0)
@@ -144,16 +143,18 @@ struct MacroAction {
     const char* name;
     std::size_t arguments;
     bool takesJson;
+    bool takesYes;
 };
 constexpr MacroAction kActions[] = {
-    {"list", 0, true}, {"import", 1, false}, {"export", 2, false}, {"delete", 1, false}};
+    {"list", 0, true, false}, {"import", 1, false, false}, {"export", 2, false, false}, {"delete", 1, false, true}};
 
 const MacroAction* actionFor(const CliOptions& options)
 {
     const Arguments& args = options.arguments;
     for (const MacroAction& action : kActions)
         if (args[0] == action.name) {
-            if (args.size() - 2 != action.arguments || (options.json && !action.takesJson))
+            if (args.size() - 2 != action.arguments || (options.json && !action.takesJson)
+                || (options.yes && !action.takesYes))
                 return nullptr;
             return &action;
         }
@@ -166,14 +167,20 @@ int RunMacro(const CliOptions& options, HidBackend* backend)
 {
     const MacroAction* action = actionFor(options);
     if (!action) {
-        std::fprintf(stderr, "vantorix-cli: macro: use macro list <device> [--json], import <device> <file>, "
-                             "export <device> <name> <file> or delete <device> <name>\n");
+        std::fprintf(CliErr(), "vantorix-cli: macro: use macro list <device> [--json], import <device> <file>, "
+                             "export <device> <name> <file> or delete <device> <name> [--yes]\n");
         return kExitUsage;
     }
     const std::string name = action->name;
     const Arguments rest(options.arguments.begin() + 2, options.arguments.end());
-    const DeviceUse use = [&name, &rest, &options](CQuillonUSBDevice& device) {
-        return useMacros(device, name, rest, options.json);
+    // Asked where the user is: the host is the calling thread's, the use
+    // may run on the device's.
+    DeviceHost* host = CurrentDeviceHost();
+    const std::function<bool()> confirm = [&rest, &options, host] {
+        return AskUser(deleteQuestion(rest.front()), options.yes, host);
+    };
+    const DeviceUse use = [&name, &rest, &options, &confirm](CQuillonUSBDevice& device) {
+        return useMacros(device, name, rest, options.json, confirm);
     };
     return RunOnDeviceOrFiles(options, *backend, use);
 }

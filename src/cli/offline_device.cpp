@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "devices/device_manager.h"
 #include "platform/event_loop.h"
 
@@ -61,7 +62,7 @@ int RunWithDeviceFiles(std::string_view folderName, const DeviceUse& use, const 
                           DeviceManagerOptions{.userDataFolder = folders.userData,
                                                .defaultDataFolder = folders.defaultData});
     if (row < 0 || !manager.CreateDevice(row, option->variant) || manager.items().empty()) {
-        std::fprintf(stderr, "vantorix-cli: no device folder named %.*s\n", static_cast<int>(folderName.size()),
+        std::fprintf(CliErr(), "vantorix-cli: no device folder named %.*s\n", static_cast<int>(folderName.size()),
                      folderName.data());
         return kExitFailed;
     }

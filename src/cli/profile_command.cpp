@@ -6,6 +6,7 @@
 #include <json/writer.h>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "cli/offline_device.h"
 #include "profiles/profile_list.h"
@@ -19,7 +20,7 @@ using Arguments = std::vector<std::string>;
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "vantorix-cli: profile: %s\n", message.c_str());
+    std::fprintf(CliErr(), "vantorix-cli: profile: %s\n", message.c_str());
     return kExitFailed;
 }
 
@@ -75,7 +76,7 @@ int added(const ProfileList& list, ProfileList::Added result)
 {
     if (result.status != ProfileList::AddStatus::Added)
         return fail(addedFailure(result.status));
-    std::printf("%s\n", list.names()[static_cast<std::size_t>(result.index)].c_str());
+    std::fprintf(CliOut(), "%s\n", list.names()[static_cast<std::size_t>(result.index)].c_str());
     return kExitOk;
 }
 
@@ -85,7 +86,7 @@ int listProfiles(ProfileList& list, bool json)
     for (std::size_t i = 0; i < list.names().size(); ++i) {
         const bool selected = static_cast<int>(i) == list.current();
         if (!json) {
-            std::printf("%s %s\n", selected ? "*" : " ", list.names()[i].c_str());
+            std::fprintf(CliOut(), "%s %s\n", selected ? "*" : " ", list.names()[i].c_str());
             continue;
         }
         Json::Value row;
@@ -98,7 +99,7 @@ int listProfiles(ProfileList& list, bool json)
         Json::StreamWriterBuilder builder;
         builder["indentation"] = "  ";
         builder["emitUTF8"] = true;
-        std::printf("%s\n", Json::writeString(builder, rows).c_str());
+        std::fprintf(CliOut(), "%s\n", Json::writeString(builder, rows).c_str());
     }
     return kExitOk;
 }
@@ -215,7 +216,7 @@ int RunProfile(const CliOptions& options, HidBackend* backend)
 {
     const ProfileAction* action = actionFor(options);
     if (!action) {
-        std::fprintf(stderr, "vantorix-cli: profile: use profile list <device> [--json], new <device>, copy <device> "
+        std::fprintf(CliErr(), "vantorix-cli: profile: use profile list <device> [--json], new <device>, copy <device> "
                              "[<name>], rename <device> <old> <new>, delete <device> <name>, select <device> <name>, "
                              "import <device> <file>, export <device> <name> <file> or restore <device>\n");
         return kExitUsage;

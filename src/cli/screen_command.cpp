@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "devices/quillon_keyboard_device.h"
 #include "screen/picture_io.h"
@@ -16,7 +17,7 @@ constexpr int kBarWidth = 30;
 
 void fail(const std::string& message)
 {
-    std::fprintf(stderr, "vantorix-cli: screen: %s\n", message.c_str());
+    std::fprintf(CliErr(), "vantorix-cli: screen: %s\n", message.c_str());
 }
 
 std::string lower(std::string text)
@@ -47,37 +48,39 @@ const char* importProblem(ImportError error)
 }
 
 // Progress as a bar that redraws itself on a terminal, as plain lines in a
-// pipe or a file.
+// pipe or a file. Run by the program for the tool, the lines go into its one
+// reply and reach the tool at the end.
 UploadProgress progressPrinter()
 {
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    return [terminal](std::size_t sent, std::size_t total) {
+    std::FILE* out = CliOut();
+    const bool terminal = out == stdout && ::isatty(STDOUT_FILENO) != 0;
+    return [terminal, out](std::size_t sent, std::size_t total) {
         const std::size_t percent = total ? sent * 100 / total : 100;
         if (!terminal) {
-            std::printf("uploaded %zu of %zu bytes (%zu%%)\n", sent, total, percent);
-            std::fflush(stdout);
+            std::fprintf(out, "uploaded %zu of %zu bytes (%zu%%)\n", sent, total, percent);
+            std::fflush(out);
             return;
         }
         const int filled = static_cast<int>(percent * kBarWidth / 100);
-        std::printf("\r[%s%s] %3zu%% %zu/%zu KiB", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+        std::fprintf(out, "\r[%s%s] %3zu%% %zu/%zu KiB", std::string(static_cast<std::size_t>(filled), '#').c_str(),
                     std::string(static_cast<std::size_t>(kBarWidth - filled), ' ').c_str(), percent, sent / 1024,
                     total / 1024);
         if (sent == total)
-            std::printf("\n");
-        std::fflush(stdout);
+            std::fprintf(out, "\n");
+        std::fflush(out);
     };
 }
 
 int listFrames(CQuillonKeyboardDevice& keyboard, const ScreenGeometry& geometry)
 {
     const FrameStore store = keyboard.frameStore();
-    std::printf("screen %dx%d, %d frames in both lists%s\n", geometry.width, geometry.height, geometry.capacity,
+    std::fprintf(CliOut(), "screen %dx%d, %d frames in both lists%s\n", geometry.width, geometry.height, geometry.capacity,
                 geometry.turned ? ", pictures turned" : "");
     for (int mode = 0; mode < kScreenModes; ++mode) {
         const auto names = store.readList(mode).value_or(std::vector<std::string>{});
-        std::printf("list %d: %zu frame%s\n", mode + 1, names.size(), names.size() == 1 ? "" : "s");
+        std::fprintf(CliOut(), "list %d: %zu frame%s\n", mode + 1, names.size(), names.size() == 1 ? "" : "s");
         for (std::size_t i = 0; i < names.size(); ++i)
-            std::printf("  %zu  %s\n", i, names[i].c_str());
+            std::fprintf(CliOut(), "  %zu  %s\n", i, names[i].c_str());
     }
     return kExitOk;
 }
@@ -118,7 +121,7 @@ int useScreen(CQuillonUSBDevice& device, const CliOptions& options)
             fail(file.string() + ": " + importProblem(error));
             return kExitFailed;
         }
-        std::printf("list %d: %zu frame%s\n", mode + 1, screen.frameCount(), screen.frameCount() == 1 ? "" : "s");
+        std::fprintf(CliOut(), "list %d: %zu frame%s\n", mode + 1, screen.frameCount(), screen.frameCount() == 1 ? "" : "s");
         return kExitOk;
     }
     if (action == "export") {
@@ -153,7 +156,7 @@ int RunScreen(const CliOptions& options, HidBackend* backend)
     const bool frameOptionFits = !options.screenFrame || action == "upload" || action == "export";
     const bool listOptionFits = !options.screenList || action != "list";
     if (!valid || !frameOptionFits || !listOptionFits) {
-        std::fprintf(stderr, "vantorix-cli: screen: use screen import <device> <file> [--list 1|2], "
+        std::fprintf(CliErr(), "vantorix-cli: screen: use screen import <device> <file> [--list 1|2], "
                              "screen export <device> <file> [--list 1|2] [--frame N], "
                              "screen upload <device> [--list 1|2] [--frame N] or screen list <device>\n");
         return kExitUsage;

@@ -8,6 +8,7 @@
 
 #include "audio/headset_sound.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "cli/offline_device.h"
 #include "devices/quillon_za6533_device.h"
@@ -18,7 +19,7 @@ namespace {
 
 void fail(const std::string& message)
 {
-    std::fprintf(stderr, "vantorix-cli: sound: %s\n", message.c_str());
+    std::fprintf(CliErr(), "vantorix-cli: sound: %s\n", message.c_str());
 }
 
 void print(const Json::Value& document)
@@ -29,7 +30,7 @@ void print(const Json::Value& document)
     std::ostringstream text;
     std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter())->write(document, &text);
     text << '\n';
-    std::fputs(text.str().c_str(), stdout);
+    std::fputs(text.str().c_str(), CliOut());
 }
 
 int voiceOf(const HeadsetSettings& settings)
@@ -61,11 +62,11 @@ int show(const SoundView& view, bool json)
     std::string bands;
     for (int band : view.bands)
         bands += (bands.empty() ? "" : " ") + std::to_string(band);
-    std::printf("eq\t%d\nbands\t%s\nmic\t%s\nmicLevel\t%d\nmonitor\t%s\nmonitorLevel\t%d\nvoice\t%d\n", s.eqType,
+    std::fprintf(CliOut(), "eq\t%d\nbands\t%s\nmic\t%s\nmicLevel\t%d\nmonitor\t%s\nmonitorLevel\t%d\nvoice\t%d\n", s.eqType,
                 bands.c_str(), view.micMuted ? "off" : "on", s.micInValue, view.monitorMuted ? "off" : "on",
                 s.micMonitorValue, voiceOf(s));
     for (std::size_t i = 0; i < view.curveNames.size(); ++i)
-        std::printf("curve\t%zu\t%s%s\n", i, view.curveNames[i].c_str(),
+        std::fprintf(CliOut(), "curve\t%zu\t%s%s\n", i, view.curveNames[i].c_str(),
                     static_cast<int>(i) == view.selectedCurve ? "\t(selected)" : "");
     return kExitOk;
 }
@@ -132,10 +133,15 @@ int useSound(CQuillonUSBDevice& device, const CliOptions& options)
         return kExitFailed;
     }
     HeadsetSound& sound = static_cast<CQuillonZA6533Device&>(device).sound();
-    // Without the headset (its folder only) the profile alone is edited.
-    if (!sound.started()) {
+    // Without the headset (its folder only) the profile alone is edited. An
+    // attached headset is never made profile-only: in the program that
+    // would hold for the rest of its run. One not started yet starts as its
+    // device-ready operation starts it.
+    if (!device.channel().isOpen() && !sound.started()) {
         sound.setProfileOnly(true);
         sound.LoadFromProfile();
+    } else if (!sound.started()) {
+        sound.StartSound();
     }
     if (options.arguments[0] == "show")
         return show(sound.view(), options.json);
@@ -150,7 +156,7 @@ int RunSound(const CliOptions& options, HidBackend* backend)
     const bool show = args[0] == "show" && !options.sound.any();
     const bool set = args[0] == "set" && options.sound.any() && !options.json;
     if (!show && !set) {
-        std::fprintf(stderr, "vantorix-cli: sound: use sound show <device> [--json] or sound set <device> with at "
+        std::fprintf(CliErr(), "vantorix-cli: sound: use sound show <device> [--json] or sound set <device> with at "
                              "least one of --eq, --band, --mic, --mic-level, --monitor, --monitor-level, --voice\n");
         return kExitUsage;
     }

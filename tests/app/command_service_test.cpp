@@ -2,13 +2,20 @@
 // objects, off the UI thread, and the page shows what they changed.
 #include "app/dbus/command_service.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QSlider>
 
 #include "device_pages_fixture.h"
 #include "devicelink/keyboard_settings_record.h"
+#include "ui/pages/device_profile_ui.h"
+#include "ui/pages/macro_control_ui.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -23,6 +30,7 @@ protected:
     std::optional<cli::ForwardedRun> runCommand(std::vector<std::string> arguments)
     {
         app::CommandService service(window->deviceManager(), *sim, true);
+        service.setShown(app::ReloadWindowLists(window->deviceList()));
         std::optional<cli::ForwardedRun> reply;
         service.run(std::move(arguments), "test", [&reply](const cli::ForwardedRun& run) { reply = run; });
         // The UI thread does not wait for the command.
@@ -74,6 +82,86 @@ TEST_F(CommandServiceTest, RepliesTellWhatTheToolWouldTell)
         EXPECT_EQ(reply->exitCode, c.exitCode) << c.arguments[1] << ": " << reply->err;
         EXPECT_NE(reply->err.find(c.err), std::string::npos) << reply->err;
     }
+}
+
+// The profile bar keeps a list of its own: it shows what a command did to
+// the device's profiles, and a later change in the window starts from it.
+TEST_F(CommandServiceTest, TheProfileBarShowsTheProfilesACommandChanged)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Keyboard);
+    ASSERT_TRUE(page);
+    ui::CDeviceProfileUI* bar = ui::CDeviceProfileUI::of(page);
+    ASSERT_TRUE(bar && bar->combo());
+    const int before = bar->combo()->count();
+    const QString original = bar->combo()->currentText();
+
+    const auto copied = runCommand({"--simulate", "profile", "copy", "kb-b"});
+    ASSERT_TRUE(copied.has_value());
+    ASSERT_EQ(copied->exitCode, 0) << copied->err;
+    const std::string copy = copied->out.substr(0, copied->out.find('\n'));
+    EXPECT_EQ(bar->combo()->count(), before + 1);
+    EXPECT_EQ(bar->list().names().size(), static_cast<std::size_t>(before + 1)) << "the bar's own list";
+
+    const auto selected = runCommand({"--simulate", "profile", "select", "kb-b", copy});
+    ASSERT_TRUE(selected.has_value());
+    EXPECT_EQ(selected->exitCode, 0) << selected->err;
+    EXPECT_EQ(bar->combo()->currentText().toStdString(), copy);
+    EXPECT_EQ(page->device().GetProfileName(), bar->list().selectedId()) << "the device follows the selection";
+
+    // Back as it was; the bar shows that too.
+    const auto back = runCommand({"--simulate", "profile", "select", "kb-b", original.toStdString()});
+    ASSERT_TRUE(back.has_value());
+    const auto deleted = runCommand({"--simulate", "profile", "delete", "kb-b", copy});
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_EQ(deleted->exitCode, 0) << deleted->err;
+    EXPECT_EQ(bar->combo()->count(), before);
+    EXPECT_EQ(bar->combo()->currentText(), original);
+}
+
+// The macro page keeps a list of its own: it shows what a command did, and
+// the macro the user has open stays selected wherever the list moved it, so
+// that its events are never saved under another macro.
+TEST_F(CommandServiceTest, TheMacroPageListsTheMacrosACommandChanged)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Keyboard);
+    ASSERT_TRUE(page && page->macroControl());
+    ui::CMacroControlUI& macros = *page->macroControl();
+    auto* names = pageControl<QListWidget>(page, "macro_name_list");
+    ASSERT_TRUE(names);
+    const int before = names->count();
+    const std::filesystem::path file = std::filesystem::temp_directory_path()
+                                       / ("vantorix-forward-" + std::to_string(::getpid()) + ".mac");
+    std::ofstream(file, std::ios::binary)
+        << R"({"MacroName":"Forwarded","Guid":"old","Version":64,"Events":[)"
+           R"({"Action":"down","Button":4,"Type":10,"Delay":"120"},{"Action":"up","Button":4,"Type":10,"Delay":"0"}]})";
+    std::vector<std::string> imported;
+    for (int i = 0; i < 2; ++i) {
+        const auto reply = runCommand({"--simulate", "macro", "import", "kb-b", file.string()});
+        ASSERT_TRUE(reply.has_value());
+        ASSERT_EQ(reply->exitCode, 0) << reply->err;
+        imported.push_back(reply->out.substr(0, reply->out.find('\n')));
+    }
+    std::filesystem::remove(file);
+    ASSERT_EQ(names->count(), before + 2);
+    EXPECT_EQ(names->item(before + 1)->text().toStdString(), imported[1]);
+    EXPECT_EQ(macros.library().count(), before + 2) << "the page's own list";
+
+    // The user has the second one open; the first goes from the command line.
+    macros.SelectMacro(before + 1);
+    const auto first = runCommand({"--simulate", "macro", "delete", "kb-b", imported[0]});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->exitCode, 0) << first->err;
+    ASSERT_EQ(names->count(), before + 1);
+    ASSERT_GE(macros.selectedMacro(), 0);
+    EXPECT_EQ(names->currentItem()->text().toStdString(), imported[1]);
+    EXPECT_EQ(macros.library().entries()[static_cast<std::size_t>(macros.selectedMacro())].name, imported[1]);
+
+    // The open one goes: nothing stays selected to save into.
+    const auto second = runCommand({"--simulate", "macro", "delete", "kb-b", imported[1]});
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->exitCode, 0) << second->err;
+    EXPECT_EQ(names->count(), before);
+    EXPECT_EQ(macros.selectedMacro(), -1);
 }
 
 } // namespace

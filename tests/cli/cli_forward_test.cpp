@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <json/reader.h>
 
@@ -177,9 +180,76 @@ protected:
         return vantorix::testing::runShell(command);
     }
 
+    // The tool alone, no program to send to, on a copy of the program's
+    // folders as they are now (profiles, settings, the simulated devices'
+    // memory): what the tool prints when it opens the devices itself.
+    CliResult toolAlone(const std::string& arguments) const
+    {
+        std::string folders;
+        for (const char* kind : {"data", "config", "state"}) {
+            const std::filesystem::path from = m_folder / ("program-" + std::string(kind));
+            const std::filesystem::path to = m_folder / ("alone-" + std::string(kind));
+            std::filesystem::remove_all(to);
+            if (std::filesystem::exists(from))
+                std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+            std::string variable = kind;
+            std::transform(variable.begin(), variable.end(), variable.begin(), ::toupper);
+            folders += " XDG_" + variable + "_HOME='" + to.string() + "'";
+        }
+        return runCli(arguments + " </dev/null",
+                      "cd '" + clientFolder().string() + "' && DBUS_SESSION_BUS_ADDRESS='unix:path="
+                          + (m_folder / "no-bus").string() + "'" + folders,
+                      vantorix::testing::CliStreams::OutputOnly);
+    }
+
+    // The tool beside the program: standard output only, its debug lines
+    // in a file of their own (toolLines).
+    CliResult toolOutput(const std::string& arguments) const
+    {
+        std::filesystem::remove(m_folder / "tool.log");
+        return runCli(arguments + " </dev/null",
+                      "cd '" + clientFolder().string() + "' && VANTORIX_DEBUG_FILE='" + (m_folder / "tool.log").string()
+                          + "' DBUS_SESSION_BUS_ADDRESS='" + m_bus.address() + "' " + homeFolders(),
+                      vantorix::testing::CliStreams::OutputOnly);
+    }
+    std::string toolLines() const { return readFile(m_folder / "tool.log"); }
+
+    // The client's working folder, not the program's.
+    std::filesystem::path clientFolder() const
+    {
+        std::filesystem::create_directories(m_folder / "client");
+        return m_folder / "client";
+    }
+
     PrivateSessionBus m_bus;
     std::unique_ptr<RunningProgram> m_program;
 };
+
+// A picture the keyboard's screen takes: a 160x80 24-bit BMP of one colour.
+void writeBmp(const std::filesystem::path& file)
+{
+    constexpr std::uint32_t kWidth = 160, kHeight = 80, kHeaderSize = 54;
+    constexpr std::uint32_t kPixels = kWidth * kHeight * 3;
+    std::vector<std::uint8_t> bytes(kHeaderSize + kPixels, 0);
+    const auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, kHeaderSize + kPixels);
+    put32(10, kHeaderSize);
+    put32(14, 40);
+    put32(18, kWidth);
+    put32(22, kHeight);
+    bytes[26] = 1;  // planes
+    bytes[28] = 24; // bits per pixel
+    put32(34, kPixels);
+    for (std::size_t i = kHeaderSize; i < bytes.size(); i += 3)
+        bytes[i + 1] = 0xFF; // green
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
 
 TEST_F(CliForwardTest, LightingGoesThroughTheProgramToItsDevice)
 {
@@ -262,6 +332,19 @@ TEST_F(CliForwardTest, TheProgramRunsOnlyTheDeviceCommandsForOtherCallers)
     }
 }
 
+// The program in its demo mode holds no real device: the tool opens them
+// itself (none here), not refused as if the program held them.
+TEST_F(CliForwardTest, RealDevicesStayTheToolsOwnBesideAProgramInDemoMode)
+{
+    startProgram("--simulate=kb-b");
+    for (const char* arguments : {"show kb-b", "keys show kb-b", "sync kb-b"}) {
+        const CliResult result = tool(arguments);
+        EXPECT_FALSE(ranInTheProgram(result)) << arguments << ": " << result.output;
+        EXPECT_TRUE(contains(result.output, "the running program holds simulated devices")) << result.output;
+        EXPECT_FALSE(contains(result.output, "the program is running and owns the devices")) << result.output;
+    }
+}
+
 TEST_F(CliForwardTest, SimulatedDevicesStayTheToolsOwnBesideAProgramOnRealOnes)
 {
     startProgram(nullptr);
@@ -272,6 +355,133 @@ TEST_F(CliForwardTest, SimulatedDevicesStayTheToolsOwnBesideAProgramOnRealOnes)
     // The tool talked to its own simulated keyboard.
     EXPECT_GT(countOf(shown.output, "命令"), 0) << shown.output;
     EXPECT_TRUE(contains(m_program->log(), "declined")) << m_program->log();
+}
+
+// Each device command the program runs for the tool prints what the tool
+// prints on its own, from the same files and device memory, and the
+// program's own devices and profiles hold the change after it.
+TEST_F(CliForwardTest, DeviceCommandsAnswerAsTheToolAloneWould)
+{
+    constexpr const char* kDevices = "--simulate=kb-b,ms,hs";
+    startProgram(kDevices);
+    waitForTheKeyboard();
+    for (const char* device : {"ms", "hs"})
+        ASSERT_TRUE(waitFor([&] { return tool(std::string(kDevices) + " show " + device).exitCode == 0; }))
+            << device << ": " << m_program->log();
+    writeBmp(clientFolder() / "green.bmp");
+    std::ofstream(clientFolder() / "Combo.mac", std::ios::binary)
+        << R"({"MacroName":"Combo","Guid":"old","Version":64,"Events":[)"
+           R"({"Action":"down","Button":4,"Type":10,"Delay":"120"},{"Action":"up","Button":4,"Type":10,"Delay":"0"}]})";
+
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* says; // in what the program's run printed: its state has changed
+    };
+    const Case cases[] = {
+        {"keys show kb-b --json", 0, "\"key\" : 64"},
+        {"keys set kb-b 64 media_mute", 0, ""},
+        {"keys show kb-b --json", 0, "\"assignment\" : \"media_mute\""},
+        {"keys set kb-b 64 no_such_action", 1, ""},
+        {"profile list kb-b --json", 0, "\"selected\" : true"},
+        {"profile new kb-b", 0, "profile2\n"},
+        {"profile select kb-b profile2", 0, ""},
+        {"profile list kb-b --json", 0, "\"name\" : \"profile2\",\n    \"selected\" : true"},
+        {"profile select kb-b nobody", 1, ""},
+        {"macro import kb-b Combo.mac", 0, "Combo\n"},
+        {"macro list kb-b --json", 0, "\"name\" : \"Combo\""},
+        {"keys set kb-b 65 Combo", 0, ""},
+        // No terminal: the question is refused, as in a script; --yes answers it.
+        {"macro delete kb-b Combo", 1, ""},
+        {"macro delete kb-b Combo --yes", 0, ""},
+        {"macro list kb-b --json", 0, "[]"},
+        {"sound set hs --mic-level 30 --voice 2", 0, ""},
+        {"sound show hs --json", 0, "\"micLevel\" : 30"},
+        {"screen import kb-b green.bmp", 0, "list 1: 1 frame\n"},
+        {"screen list kb-b", 0, "list 1: 1 frame\n"},
+        {"screen upload kb-b --frame 0", 0, "(100%)\n"},
+        {"lighting kb-b --effect 5", 0, ""},
+        {"sync kb-b", 0, "ms: effect 2"},
+        {"show ms", 0, "\"SelectItem\" : 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string arguments = std::string(kDevices) + " " + c.arguments;
+        const CliResult alone = toolAlone(arguments);
+        const CliResult forwarded = toolOutput(arguments);
+        EXPECT_TRUE(contains(toolLines(), "the running program ran the command for the tool"))
+            << c.arguments << ": " << toolLines();
+        EXPECT_EQ(countOf(toolLines(), "命令"), 0) << c.arguments << ": the tool sent a request of its own";
+        EXPECT_EQ(forwarded.exitCode, c.exitCode) << c.arguments << ": " << forwarded.output;
+        EXPECT_EQ(forwarded.exitCode, alone.exitCode) << c.arguments;
+        EXPECT_EQ(forwarded.output, alone.output) << c.arguments;
+        EXPECT_TRUE(contains(forwarded.output, c.says)) << c.arguments << ": " << forwarded.output;
+    }
+    // One process talked to the devices: the tool sent no request of its own.
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "data" / "Vantorix")) << "the tool kept files of its own";
+}
+
+TEST_F(CliForwardTest, FilesAreTheClientsWhereverTheProgramRuns)
+{
+    startProgram("--simulate=kb-b");
+    waitForTheKeyboard();
+    const std::filesystem::path programFolder = std::filesystem::current_path();
+    std::filesystem::remove(programFolder / "exported.json");
+
+    // Relative to the tool's working folder, not the program's.
+    const CliResult exported = toolOutput("--simulate profile export kb-b profile1 exported.json");
+    ASSERT_EQ(exported.exitCode, 0) << toolLines();
+    EXPECT_TRUE(std::filesystem::exists(clientFolder() / "exported.json"));
+    EXPECT_FALSE(std::filesystem::exists(programFolder / "exported.json"));
+
+    const CliResult imported = toolOutput("--simulate profile import kb-b exported.json");
+    ASSERT_EQ(imported.exitCode, 0) << toolLines();
+    EXPECT_TRUE(contains(toolLines(), "the running program ran the command for the tool")) << toolLines();
+    const std::string name = imported.output.substr(0, imported.output.find('\n'));
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(contains(toolOutput("--simulate profile list kb-b").output, "  " + name + "\n"));
+
+    // Another caller's relative path is refused, not read from the program's folder.
+    const CliResult relative =
+        callRunCommand("['--simulate', 'profile', 'import', 'kb-b', 'exported.json']");
+    EXPECT_TRUE(contains(relative.output, "(2, '', 'vantorix-cli: profile: exported.json: the program takes files by "
+                                          "their absolute paths only"))
+        << relative.output;
+}
+
+// The program has no terminal: the tool asks the program's question on its
+// own and sends the answer along.
+TEST_F(CliForwardTest, TheToolAsksTheProgramsQuestionOnItsTerminal)
+{
+    if (vantorix::testing::runShell("command -v script >/dev/null").exitCode != 0)
+        GTEST_SKIP() << "no script(1) to give the tool a terminal";
+    startProgram("--simulate=kb-b");
+    waitForTheKeyboard();
+    std::ofstream(clientFolder() / "Combo.mac", std::ios::binary)
+        << R"({"MacroName":"Combo","Guid":"old","Version":64,"Events":[)"
+           R"({"Action":"down","Button":4,"Type":10,"Delay":"120"},{"Action":"up","Button":4,"Type":10,"Delay":"0"}]})";
+    ASSERT_EQ(toolOutput("--simulate macro import kb-b Combo.mac").exitCode, 0) << toolLines();
+    ASSERT_EQ(toolOutput("--simulate keys set kb-b 65 Combo").exitCode, 0) << toolLines();
+    ASSERT_TRUE(contains(toolOutput("--simulate keys show kb-b").output, "\tCombo\n"));
+
+    // The tool on a terminal, the user typing `answer`.
+    const auto onTerminal = [this](const char* answer) {
+        return vantorix::testing::runShell("printf '" + std::string(answer) + "\\n' | DBUS_SESSION_BUS_ADDRESS='"
+                                           + m_bus.address() + "' " + homeFolders() + " script -qec '" VANTORIX_CLI
+                                           " --simulate macro delete kb-b Combo' /dev/null");
+    };
+    const CliResult no = onTerminal("n");
+    EXPECT_EQ(no.exitCode, 1) << no.output;
+    EXPECT_TRUE(contains(no.output, "The selected profile's keys play 'Combo'; they go back to their defaults. "
+                                    "Delete it? [y/N]"))
+        << no.output;
+    EXPECT_TRUE(contains(no.output, "nothing was changed")) << no.output;
+    EXPECT_TRUE(contains(toolOutput("--simulate macro list kb-b").output, "Combo"));
+
+    const CliResult yes = onTerminal("y");
+    EXPECT_EQ(yes.exitCode, 0) << yes.output;
+    EXPECT_TRUE(contains(yes.output, "Delete it? [y/N]")) << yes.output;
+    EXPECT_EQ(toolOutput("--simulate macro list kb-b").output, "");
+    EXPECT_FALSE(contains(toolOutput("--simulate keys show kb-b").output, "\tCombo\n")) << "the key is back to its default";
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include "devices/device_manager.h"
 #include "platform/debug_line.h"
+#include "ui/pages/device_list_view.h"
+#include "ui/pages/device_page_view.h"
+#include "ui/pages/device_profile_ui.h"
+#include "ui/pages/macro_control_ui.h"
 
 namespace vantorix::app {
 
@@ -17,6 +21,7 @@ struct CommandService::Shared {
     DeviceManager& devices;
     HidBackend& backend;
     bool simulated;
+    CommandService::Shown shown; // set on the UI thread before any command runs
 
     Shared(QObject* service, DeviceManager& manager, HidBackend& interfaces, bool demo)
         : context(service), devices(manager), backend(interfaces), simulated(demo)
@@ -65,13 +70,53 @@ public:
 
     std::optional<int> runOnDevice(const DeviceIdentity& owner, const cli::DeviceUse& use) override
     {
-        // Kept by the jobs below: a job that is dropped (the device or the
-        // service went) breaks the promise, which ends the wait.
+        return runOn([owner](DeviceManager& devices) { return findOpenDevice(devices, owner); }, use);
+    }
+
+    std::optional<int> runOnDeviceObject(const CQuillonUSBDevice* wanted, const cli::DeviceUse& use) override
+    {
+        return runOn(
+            [wanted](DeviceManager& devices) -> CQuillonUSBDevice* {
+                const int item = devices.itemOf(wanted);
+                if (item < 0)
+                    return nullptr;
+                CQuillonUSBDevice* device = devices.items()[static_cast<std::size_t>(item)].device;
+                return device && device->channel().isOpen() ? device : nullptr;
+            },
+            use);
+    }
+
+    std::optional<int> runOnDeviceList(const std::function<int(DeviceManager&)>& use) override
+    {
         auto result = std::make_shared<std::promise<std::optional<int>>>();
         std::future<std::optional<int>> done = result->get_future();
         std::shared_ptr<Shared> shared = m_shared;
-        shared->toUi([shared, owner, &use, result] {
-            CQuillonUSBDevice* device = findOpenDevice(shared->devices, owner);
+        // `use` is only touched while this thread waits for it.
+        shared->toUi([shared, &use, result] { result->set_value(use(shared->devices)); });
+        return wait(done);
+    }
+
+private:
+    // A dropped job (the device or the service went) breaks its promise,
+    // which ends the wait.
+    static std::optional<int> wait(std::future<std::optional<int>>& done)
+    {
+        try {
+            return done.get();
+        } catch (const std::future_error&) {
+            return std::nullopt;
+        }
+    }
+
+    // Runs `use` on the device `find` picks on the UI thread, on that
+    // device's work queue; then the window shows what it changed.
+    std::optional<int> runOn(std::function<CQuillonUSBDevice*(DeviceManager&)> find, const cli::DeviceUse& use)
+    {
+        auto result = std::make_shared<std::promise<std::optional<int>>>();
+        std::future<std::optional<int>> done = result->get_future();
+        std::shared_ptr<Shared> shared = m_shared;
+        shared->toUi([shared, find = std::move(find), &use, result] {
+            CQuillonUSBDevice* device = find(shared->devices);
             if (!device) {
                 result->set_value(std::nullopt);
                 return;
@@ -84,30 +129,35 @@ public:
                     std::lock_guard model(device->modelLock());
                     ran = use(*device);
                 }
+                // Queued before the reply is: the window shows the change
+                // by the time the client hears of it.
+                shared->toUi([shared, device] {
+                    if (!stillListed(shared->devices, device))
+                        return;
+                    device->RefreshPage();
+                    if (shared->shown)
+                        shared->shown(*device);
+                });
                 // `use` belongs to the waiting thread: not touched after this.
                 result->set_value(ran);
-                shared->toUi([shared, device] {
-                    if (stillListed(shared->devices, device))
-                        device->RefreshPage();
-                });
             });
         });
         // No time bound: `use` lives on this thread's stack until it has run
         // or was dropped, and each device request is bounded by itself.
-        try {
-            return done.get();
-        } catch (const std::future_error&) {
-            return std::nullopt;
-        }
+        return wait(done);
     }
 
-private:
     std::shared_ptr<Shared> m_shared;
 };
 
 CommandService::CommandService(DeviceManager& devices, HidBackend& backend, bool simulated, QObject* parent)
     : QObject(parent), m_shared(std::make_shared<Shared>(this, devices, backend, simulated))
 {
+}
+
+void CommandService::setShown(Shown shown)
+{
+    m_shared->shown = std::move(shown);
 }
 
 CommandService::~CommandService()
@@ -138,6 +188,19 @@ void CommandService::run(std::vector<std::string> arguments, const std::string& 
         refused.err = "vantorix-cli: the program is closing\n";
         reply(refused);
     }
+}
+
+CommandService::Shown ReloadWindowLists(ui::DeviceListView& pages)
+{
+    return [&pages](CQuillonUSBDevice& device) {
+        ui::DevicePageView* page = pages.pageOf(&device);
+        if (!page)
+            return;
+        if (ui::CDeviceProfileUI* bar = ui::CDeviceProfileUI::of(page))
+            bar->load();
+        if (ui::CMacroControlUI* macros = page->macroControl())
+            macros->LoadList();
+    };
 }
 
 } // namespace vantorix::app

@@ -354,14 +354,23 @@ void CMacroControlUI::LoadList()
         return;
     m_library.Load();
     const int selected = names->currentRow();
+    // The selection stays with its macro, wherever the list changed it (the
+    // command-line tool edits it too): the editor's events never go under
+    // another macro. A selected macro that is gone leaves nothing selected.
+    const QString selectedId = selected >= 0 ? names->item(selected)->data(Qt::UserRole).toString() : QString();
+    int row = selectedId.isEmpty() ? selected : -1;
     const QSignalBlocker quiet(names);
     names->clear();
     for (const MacroListEntry& entry : m_library.entries()) {
         auto* item = new QListWidgetItem(QString::fromStdString(entry.name), names);
         item->setData(Qt::UserRole, QString::fromStdString(entry.guid));
         item->setSizeHint(QSize(0, kRowHeight));
+        if (!selectedId.isEmpty() && entry.guid == selectedId.toStdString())
+            row = names->count() - 1;
     }
-    names->setCurrentRow(selected < names->count() ? selected : -1);
+    names->setCurrentRow(row < names->count() ? row : -1);
+    if (!selectedId.isEmpty() && row < 0)
+        SelectMacro(-1);
 }
 
 int CMacroControlUI::selectedMacro() const
