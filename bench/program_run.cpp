@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -99,6 +100,45 @@ std::optional<std::chrono::milliseconds> ProgramRun::cpuTime() const
     }
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     return std::chrono::milliseconds((user + system) * 1000 / ticksPerSecond);
+}
+
+std::optional<std::uint64_t> ProgramRun::residentBytes() const
+{
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stoull(line.substr(6)) * 1024; // given in kB
+    return std::nullopt;
+}
+
+std::map<pid_t, ProgramRun::ThreadFigures> ProgramRun::threadFigures() const
+{
+    std::map<pid_t, ThreadFigures> threads;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const pid_t tid = std::stoi(task.path().filename().string());
+        ThreadFigures thread;
+        std::ifstream comm(task.path() / "comm");
+        std::getline(comm, thread.name);
+        if (tid == m_pid)
+            thread.name = "main";
+        std::ifstream status(task.path() / "status");
+        bool found = false;
+        for (std::string line; std::getline(status, line);) {
+            constexpr std::string_view kVoluntary = "voluntary_ctxt_switches:";
+            if (line.rfind(kVoluntary, 0) == 0) {
+                thread.wakeups = std::stoull(line.substr(kVoluntary.size()));
+                found = true;
+            }
+        }
+        std::ifstream schedstat(task.path() / "schedstat");
+        found = found && (schedstat >> thread.cpuNanoseconds);
+        // A thread that ended while it was read is left out.
+        if (found)
+            threads.emplace(tid, std::move(thread));
+    }
+    return threads;
 }
 
 void ProgramRun::terminate()

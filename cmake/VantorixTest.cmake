@@ -1,7 +1,9 @@
-# vantorix_add_test(<name> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest program per unit; its cases are registered with CTest one by one.
+# vantorix_add_test(<name> [ONE_ENTRY] SOURCES <files...> LIBS <libs...>)
+# One GoogleTest program per unit; its cases are registered with CTest one by
+# one, or with ONE_ENTRY as one entry: for tables of hundreds of small cases,
+# where starting a process per case costs more than the cases themselves.
 function(vantorix_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_ENTRY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
@@ -9,5 +11,10 @@ function(vantorix_add_test name)
   target_compile_definitions(${name} PRIVATE
     VANTORIX_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
     VANTORIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_ONE_ENTRY)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

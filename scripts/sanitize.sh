@@ -23,7 +23,7 @@ case "$kind" in
   tsan)
     dir=build-tsan
     flags="-fsanitize=thread -fno-omit-frame-pointer"
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
     ;;
   *)
     echo "usage: $0 [asan|asan-core|tsan]" >&2

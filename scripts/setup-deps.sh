@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config lld
+  build-essential cmake ninja-build pkg-config lld clang libclang-rt-14-dev
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libqt6opengl6-dev
   libgl-dev libxkbcommon-dev

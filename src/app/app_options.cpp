@@ -22,6 +22,8 @@ AppOptions ParseAppOptions(const QStringList& arguments)
             options.screenshotPath = arguments[++i];
         else if (arg == QLatin1String("--report-startup"))
             options.reportStartup = true;
+        else if (arg == QLatin1String("--hidden"))
+            options.hidden = true;
         else if (arg == QLatin1String("--instance") && i + 1 < arguments.size())
             options.instanceFolder = arguments[++i];
         else if (arg == QLatin1String("--sdk-server"))
@@ -49,6 +51,8 @@ QString AppUsage()
         "  --simulate[=PRODUCTS]  use simulated devices (all, none or a comma list)\n"
         "  --screenshot FILE      save a picture of the window to FILE, then end\n"
         "  --report-startup       print the time until the window is shown, then end\n"
+        "  --hidden               start hidden, also where the desktop has no\n"
+        "                         notification area (a second start shows it)\n"
         "  --instance FOLDER      keep the single-instance lock and socket in FOLDER\n"
         "  --sdk-server[=PORT]    let lighting programs drive the devices over the\n"
         "                         lighting-client protocol on 127.0.0.1 (port 6742)\n"

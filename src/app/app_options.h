@@ -13,6 +13,7 @@ struct AppOptions {
     QString simulate;          // product list of the simulated devices; empty: real devices
     QString screenshotPath;    // save a picture of the window, then end
     bool reportStartup = false; // print the time to the shown window, then end
+    bool hidden = false;       // --hidden: start hidden even where the desktop has no notification area
     QString instanceFolder;    // where the single-instance lock and socket live (tests keep theirs apart)
     bool sdkServer = false;    // --sdk-server: the lighting-client server runs whatever the setting says
     int sdkServerPort = 0;     // --sdk-server=PORT; 0: the setting's port

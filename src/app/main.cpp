@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     app::MainWndOptions windowOptions;
     windowOptions.simulated = !options.simulate.isEmpty();
     windowOptions.startHidden = options.screenshotPath.isEmpty() && !options.reportStartup;
+    windowOptions.hiddenWithoutNotificationArea = windowOptions.startHidden && options.hidden;
     // Until the user picks a language, the desktop's decides.
     const bool chinese = QLocale::system().language() == QLocale::Chinese;
     windowOptions.desktopLanguageFile = chinese ? "lan_cn.xml" : "lan_en.xml";

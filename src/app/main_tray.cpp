@@ -1,5 +1,7 @@
 #include "main_wnd.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -21,6 +23,9 @@ namespace {
 using ui::Notification;
 
 constexpr std::chrono::milliseconds kDpiDelay{100};
+// A panel that came late comes within seconds of the session; after that the
+// look for one slows down to this, so a desktop without any costs no wake-ups.
+constexpr std::chrono::milliseconds kTrayWatchLongest{60000};
 constexpr char kTrayToolTip[] = "Vantorix";
 
 } // namespace
@@ -32,7 +37,7 @@ void CMainWnd::windowInit()
     // A window hidden into a notification area that does not exist could
     // never be reached again, so it stays up when there is none. Decided
     // before the devices start: their first arrivals must not bring it up.
-    m_keptInTray = m_options.startHidden && trayAvailable();
+    m_keptInTray = m_options.startHidden && canStartHidden();
     if (m_devices->items().empty()) {
         m_devices->Start();
         m_announcer->announce(true);
@@ -46,13 +51,24 @@ void CMainWnd::windowInit()
         });
 }
 
+void CMainWnd::watchForTray()
+{
+    if (notificationAreaPresent()) {
+        buildTray();
+        return;
+    }
+    m_trayWatchDelay = std::min(m_trayWatchDelay * 2, kTrayWatchLongest);
+    m_timers->set(kTimerTrayWatch, m_trayWatchDelay, TimerRepeat::Once);
+}
+
 void CMainWnd::buildTray()
 {
     if (m_tray)
         return;
     if (!notificationAreaPresent()) {
         // Desktops often start their panel after the programs of the session.
-        m_timers->set(kTimerTrayWatch, m_options.trayWatchInterval, TimerRepeat::Every);
+        m_trayWatchDelay = m_options.trayWatchInterval;
+        m_timers->set(kTimerTrayWatch, m_trayWatchDelay, TimerRepeat::Once);
         return;
     }
     m_tray = new QSystemTrayIcon(QIcon(ui::SkinPixmap(QStringLiteral("images/tray.svg"))), this);
@@ -135,7 +151,7 @@ void CMainWnd::toggleFromTray()
 void CMainWnd::hideToTray()
 {
     closeChildWindows();
-    if (!trayAvailable()) {
+    if (!trayAvailable() && !(m_keptInTray && m_options.hiddenWithoutNotificationArea)) {
         // Nowhere to come back from: keep the window within reach.
         showMinimized();
         return;
@@ -165,7 +181,7 @@ void CMainWnd::showFromTray()
 void CMainWnd::onDeviceActivation()
 {
     // Nor does a device seen while the machine goes to sleep.
-    if (!m_awake || (m_keptInTray && trayAvailable())) {
+    if (!m_awake || (m_keptInTray && canStartHidden())) {
         if (QWidget* hint = ui::findControl(m_root, QStringLiteral("No_device_Link")))
             hint->setVisible(m_devices->noDeviceHintVisible());
         return;

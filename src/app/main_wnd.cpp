@@ -152,6 +152,11 @@ bool CMainWnd::trayAvailable() const
     return m_tray && notificationAreaPresent();
 }
 
+bool CMainWnd::canStartHidden() const
+{
+    return trayAvailable() || m_options.hiddenWithoutNotificationArea;
+}
+
 void CMainWnd::onNotification(const Notification& notification)
 {
     if (notification.type != QLatin1String(ui::notify::kTimer)) {
@@ -243,10 +248,7 @@ void CMainWnd::onTimer(int id)
             m_audio->contactCompanion();
         break;
     case kTimerTrayWatch:
-        if (notificationAreaPresent()) {
-            m_timers->kill(kTimerTrayWatch);
-            buildTray();
-        }
+        watchForTray();
         break;
     default:
         break;

@@ -42,6 +42,9 @@ class SkinBinding;
 struct MainWndOptions {
     bool simulated = false;        // the devices are the simulated set
     bool startHidden = true;       // go to the notification area at start (when there is one)
+    // Asked for on the command line: start hidden even without a notification
+    // area; a second start of the program shows the window.
+    bool hiddenWithoutNotificationArea = false;
     std::chrono::milliseconds discoveryInterval{100};
     // Whether the desktop has a notification area; empty: ask Qt. Tests set
     // their own, as the offscreen desktop has none.
@@ -110,6 +113,9 @@ public:
     static int WindowDpiForScreen(QSize screen);
 
     bool trayAvailable() const;
+    // The window may go out of sight at start: into the notification area,
+    // or, when asked for, hidden until the program is started again.
+    bool canStartHidden() const;
     QSystemTrayIcon* trayIcon() const;
     QMenu* trayMenu() const;
 
@@ -128,6 +134,8 @@ private:
     void buildRoutes();
     bool notificationAreaPresent() const;
     void buildTray();
+    // Looks for a notification area that was missing, less often each time.
+    void watchForTray();
     void translateTrayMenu();
     void watchScreens();
     void closeButton();
@@ -186,6 +194,7 @@ private:
     bool m_devicesStopped = false;
     bool m_applyingDpi = false;
     bool m_keptInTray = false; // started hidden; the user has not opened it yet
+    std::chrono::milliseconds m_trayWatchDelay{}; // the next look for a notification area that came late
     int m_windowDpi = 96;
 };
 

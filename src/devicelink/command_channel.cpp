@@ -205,19 +205,37 @@ int CommandChannel::exchange(Exchange kind, std::span<const std::uint8_t> reques
             for (int attempt = 0; attempt < maxReads; ++attempt) {
                 // A failed read leaves `in` as it was: the caller sees the
                 // last reply that did arrive.
+                CommandReport arrived{};
                 std::size_t got = 0;
-                if (!device.Read(in, got, milliseconds(readTimeout))) {
+                if (!device.Read(arrived, got, milliseconds(readTimeout))) {
                     bytesRead = 0;
                     result = CommandResult::NoReply;
                     break;
                 }
+                // A cut-off report would leave zeros (or an older reply's
+                // bytes) where its payload belongs, and another report id is
+                // no command reply at all: neither answers the request.
+                if (got < cr::kSize || arrived[cr::kReportIdAt] != cr::kReportId) {
+                    if (!quiet)
+                        debugLinef("reply refused: %zu of %zu bytes, report id %u", got, cr::kSize,
+                                   static_cast<unsigned>(arrived[cr::kReportIdAt]));
+                    result = CommandResult::NoReply;
+                    if (kind != Exchange::Transact)
+                        break;
+                    continue;
+                }
+                in = arrived;
                 bytesRead = got;
-                if (kind != Exchange::Transact || in[cr::kCommandAt] == out[cr::kCommandAt]) {
-                    result = CommandResult::Ok;
+                // The receiver's "device out of reach" is never an answer,
+                // not even to an exchange that takes its one reply unmatched
+                // (a legacy read would take its bytes as data).
+                if (viaReceiver && in[cr::kCommandAt] == cr::kReceiverUnreachable &&
+                    out[cr::kCommandAt] != cr::kReceiverUnreachable) {
+                    result = CommandResult::Unreachable;
                     break;
                 }
-                if (viaReceiver && in[cr::kCommandAt] == cr::kReceiverUnreachable) {
-                    result = CommandResult::Unreachable;
+                if (kind != Exchange::Transact || in[cr::kCommandAt] == out[cr::kCommandAt]) {
+                    result = CommandResult::Ok;
                     break;
                 }
                 // A reply to another command: discard it and read once more.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -110,7 +111,18 @@ public:
     // Set while the device follows the lighting that drives several devices
     // together; the channel itself never reads it.
     bool synchronisedLighting() const { return m_synchronisedLighting.load(); }
-    void setSynchronisedLighting(bool on) { m_synchronisedLighting.store(on); }
+    void setSynchronisedLighting(bool on)
+    {
+        if (m_synchronisedLighting.exchange(on) != on && m_synchronisedLightingChanged)
+            m_synchronisedLightingChanged();
+    }
+    // Called on the changing thread when the flag changes, so a lighting
+    // thread asleep on a still effect takes the LEDs back at once. Set it
+    // before the channel is shared; it must be quick.
+    void setSynchronisedLightingListener(std::function<void()> listener)
+    {
+        m_synchronisedLightingChanged = std::move(listener);
+    }
 
     const CommandTimings& timings() const { return m_timings; }
     // Only while no exchange runs (set-up and tests).
@@ -119,8 +131,9 @@ public:
     // --- Exchanges ----------------------------------------------------------
     // Each writes the request (zero-padded to 64 bytes) and reads the reply
     // into `reply` (up to 64 bytes), setting `bytesRead`. Results: 1, 0 (not
-    // open, read failed or timed out, no matching reply), -1 (write failed),
-    // -101 (Transact only: the receiver answered 0xAA).
+    // open, read failed or timed out, no matching reply, a reply shorter than
+    // a report or of another report id), -1 (write failed), -101 (Transact
+    // and TransactOnce: the receiver answered 0xAA).
 
     // Reads up to two replies; a reply that answers another command is
     // discarded once. Debug lines; sets the busy flag.
@@ -210,6 +223,7 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_synchronisedLighting{false};
+    std::function<void()> m_synchronisedLightingChanged;
     HidDevice m_wired;
     HidDevice m_receiver; // declared after the wired one: destroyed first
     std::recursive_mutex m_ioLock;

@@ -7,13 +7,17 @@ namespace vantorix {
 
 using namespace device_manager_detail;
 
-void DeviceManager::armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay)
+void DeviceManager::armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay,
+                                 TimerPrecision precision)
 {
     cancelItemTimer(item, timer);
-    m_items[item].timers[timer] = m_timers.startTimer(delay, TimerRepeat::Once, [this, item, timer] {
-        m_items[item].timers.erase(timer);
-        onItemTimer(item, timer);
-    });
+    m_items[item].timers[timer] = m_timers.startTimer(
+        delay, TimerRepeat::Once,
+        [this, item, timer] {
+            m_items[item].timers.erase(timer);
+            onItemTimer(item, timer);
+        },
+        precision);
 }
 
 void DeviceManager::cancelItemTimer(int item, ItemTimer timer)
@@ -31,6 +35,7 @@ void DeviceManager::cancelItemTimers(int item)
         m_timers.cancelTimer(id);
     m_items[item].timers.clear();
     m_items[item].ready = false;
+    m_items[item].frameParked = false;
     // Work already queued for the device still runs; what it would arm
     // next belongs to the connection that went.
     ++m_items[item].workGeneration;
@@ -74,13 +79,7 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
         });
         break;
     case ItemTimer::PowerStatus:
-        readPowerStatus(item, [this, item](int) {
-            // Batteries drain and phones come and go on the pad; the others'
-            // status is read once per attach.
-            const CQuillonUSBDevice& device = *m_items[item].device;
-            if (device.wirelessCapable() || device.onReceiver() || reportsPhone(device.kind()))
-                armItemTimer(item, ItemTimer::PowerStatus, kPowerRepeatDelay);
-        });
+        onPowerStatusTimer(item);
         break;
     case ItemTimer::LinkWatch:
         onLinkWatchTimer(item);
@@ -88,6 +87,26 @@ void DeviceManager::onItemTimer(int item, ItemTimer timer)
     case ItemTimer::LinkTry:
         break;
     }
+}
+
+void DeviceManager::onPowerStatusTimer(int item)
+{
+    const CQuillonUSBDevice& device = *m_items[item].device;
+    // While the window is hidden a wireless device's status is not read at
+    // all; showing the window reads it again (SuppressStatusPolling).
+    if (device.statusPollSuppressed())
+        return;
+    // Batteries drain and phones come and go on the pad; the others' status
+    // is read once per attach.
+    std::optional<milliseconds> repeat;
+    if (device.wirelessCapable() || device.onReceiver())
+        repeat = kBatteryRepeatDelay;
+    else if (reportsPhone(device.kind()))
+        repeat = kPhoneRepeatDelay;
+    readPowerStatus(item, [this, item, repeat](int) {
+        if (repeat)
+            armItemTimer(item, ItemTimer::PowerStatus, *repeat, TimerPrecision::Coarse);
+    });
 }
 
 void DeviceManager::readPowerStatus(int item, JobDone done)
@@ -147,27 +166,32 @@ void DeviceManager::onPushFrameTimer(int item)
 {
     DeviceListItem& entry = m_items[item];
     CQuillonUSBDevice& device = *entry.device;
+    entry.frameParked = false;
     // The timer runs while the channel is open; the next attach starts it again.
     if (!device.channel().isOpen())
         return;
     // A device that streams no frames now (a keyboard animating its own
-    // effect) is looked at slowly, so a switch to a host-driven mode streams
-    // again without waiting for the next attach.
+    // effect) waits for a change: a switch to a host-driven mode streams at
+    // once, without waiting for the next attach.
     if (!device.wantsLiveFrames()) {
-        entry.frameDelay = kFrameIdleDelay;
-        armItemTimer(item, ItemTimer::PushFrame, kFrameIdleDelay);
         // The page's preview follows the LEDs whether frames go out or not.
         if (m_listObserver)
             m_listObserver->ledFrameShown(item);
+        parkFrameTimer(item, std::nullopt);
         return;
     }
     const milliseconds cadence = device.onReceiver() ? kFrameDelayReceiver : kFrameDelayCable;
     const milliseconds now = m_timers.now();
-    // An unchanged frame is not sent again until the keep-alive is due; the
-    // timer slows down while nothing changes, so a still effect costs nothing.
-    if (!device.LedFrameChanged() && now - entry.lastFrameSent < kFrameKeepAlive) {
-        entry.frameDelay = std::min(std::max(entry.frameDelay * 2, cadence), kFrameIdleDelay);
-        armItemTimer(item, ItemTimer::PushFrame, entry.frameDelay);
+    // An unchanged frame is not sent again until the keep-alive is due; until
+    // then the timer sleeps, so a still effect costs nothing.
+    if (!device.LedFrameChanged()) {
+        if (now - entry.lastFrameSent >= kFrameKeepAlive) {
+            // The keep-alive wants no answer on this thread: one the device
+            // did not take leaves the frame changed for the next look.
+            entry.lastFrameSent = now;
+            runOnDevice(item, "frame", [](CQuillonUSBDevice& d) { return d.PushLedFrame(); });
+        }
+        parkFrameTimer(item, entry.lastFrameSent + kFrameKeepAlive - now);
         return;
     }
     // The next frame is timed from the end of this one, so frames never
@@ -177,13 +201,48 @@ void DeviceManager::onPushFrameTimer(int item)
         [this, item, cadence, now](int result) {
             DeviceListItem& sent = m_items[item];
             sent.lastFrameSent = now;
-            sent.frameDelay = cadence;
             // After a frame the device did not take, the next one waits longer.
             armItemTimer(item, ItemTimer::PushFrame,
                          result == CommandResult::Ok ? cadence : std::max(cadence, kFrameRetryDelay));
             if (m_listObserver)
                 m_listObserver->ledFrameShown(item);
         });
+}
+
+void DeviceManager::parkFrameTimer(int item, std::optional<milliseconds> keepAliveIn)
+{
+    DeviceListItem& entry = m_items[item];
+    CQuillonUSBDevice& device = *entry.device;
+    if (keepAliveIn) {
+        // Every device's keep-alive falls on a whole grain of the clock, so
+        // the keep-alives of all devices wake the program once.
+        const milliseconds now = m_timers.now();
+        const milliseconds due = (now + *keepAliveIn + kFrameKeepAliveGrain - milliseconds(1)) / kFrameKeepAliveGrain
+            * kFrameKeepAliveGrain;
+        armItemTimer(item, ItemTimer::PushFrame, due - now, TimerPrecision::Coarse);
+    } else {
+        cancelItemTimer(item, ItemTimer::PushFrame);
+    }
+    entry.frameParked = true;
+    const bool streaming = device.wantsLiveFrames();
+    device.watchFrameChange();
+    // What changed between the look above and the watch is not told: look
+    // once more now that the watch is armed.
+    if (device.wantsLiveFrames() != streaming || (streaming && device.LedFrameChanged()))
+        onFrameChange(item);
+}
+
+void DeviceManager::onFrameChange(int item)
+{
+    DeviceListItem& entry = m_items[item];
+    if (!entry.frameParked || !entry.ready)
+        return;
+    entry.frameParked = false;
+    const CQuillonUSBDevice& device = *entry.device;
+    const milliseconds cadence = device.onReceiver() ? kFrameDelayReceiver : kFrameDelayCable;
+    // Frames keep their cadence: a change right after a frame waits for it.
+    const milliseconds wait = std::max(milliseconds(0), entry.lastFrameSent + cadence - m_timers.now());
+    armItemTimer(item, ItemTimer::PushFrame, wait);
 }
 
 void DeviceManager::onLinkWatchTimer(int item)
@@ -213,7 +272,7 @@ void DeviceManager::onLinkWatchTimer(int item)
                 debugLine("2.4gcesvdfherhue");
             }
             if (open)
-                armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchRepeatDelay);
+                armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchRepeatDelay, TimerPrecision::Coarse);
         });
 }
 

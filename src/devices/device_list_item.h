@@ -49,7 +49,7 @@ struct DeviceListItem {
     std::map<ItemTimer, TimerId> timers;
     int workGeneration = 0; // moves on when the timers are cancelled
     bool ready = false;     // read and written since its connection came
-    std::chrono::milliseconds frameDelay{0};      // current live-frame cadence
+    bool frameParked = false; // the frame timer waits for a change of the frame
     std::chrono::milliseconds lastFrameSent{-1000000};
     // It followed synchronised lighting when its connection went or it was
     // read again; it follows again once back.

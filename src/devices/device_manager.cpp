@@ -46,7 +46,8 @@ void DeviceManager::Start()
     else
         debugLinef("hot-plug: %s; looking for devices every %lld ms", why.c_str(),
                    static_cast<long long>(m_options.discoveryInterval.count()));
-    m_discovery.start([this, changes = m_changes](const StopEvent& stop) { discoveryLoop(stop, changes.get()); });
+    m_discovery.start([this, changes = m_changes](const StopEvent& stop) { discoveryLoop(stop, changes.get()); },
+                      "discovery");
 }
 
 void DeviceManager::Stop()
@@ -199,9 +200,16 @@ void DeviceManager::resumeFollowers()
 
 void DeviceManager::SuppressStatusPolling(bool suppressed)
 {
-    for (const auto& device : m_devices)
-        if (movesBetweenCableAndReceiver(device->kind()))
-            device->setStatusPollSuppressed(suppressed);
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        CQuillonUSBDevice& device = *m_items[i].device;
+        if (!movesBetweenCableAndReceiver(device.kind()))
+            continue;
+        const bool wasSuppressed = device.statusPollSuppressed();
+        device.setStatusPollSuppressed(suppressed);
+        // Its status was not read while hidden: the window shows it fresh.
+        if (wasSuppressed && !suppressed && m_items[i].ready && device.channel().isOpen())
+            armItemTimer(static_cast<int>(i), ItemTimer::PowerStatus, kPowerFirstDelay);
+    }
 }
 
 bool DeviceManager::deviceWorkIdle() const
@@ -238,6 +246,13 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
 
     const int itemIndex = static_cast<int>(m_items.size());
     device->setObserver(this);
+    // Told on whichever thread changed the LEDs; the frame timer runs here.
+    device->setFrameChangeListener([this, itemIndex, alive = std::weak_ptr<void>(m_alive), dispatcher = &m_dispatcher] {
+        dispatcher->post([this, itemIndex, alive] {
+            if (!alive.expired())
+                onFrameChange(itemIndex);
+        });
+    });
     device->setPageLayoutFile(std::string(page->pageLayoutFile));
     // A device without a page has no keys and no LEDs to show.
     const bool hasPage = !page->pageLayoutFile.empty();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "devicelink/device_catalogue.h"
@@ -161,12 +162,19 @@ private:
     void runOnDevice(int item, std::string key, DeviceJob job, JobDone done = {});
     void readPowerStatus(int item, JobDone done = {});
 
-    void armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay);
+    void armItemTimer(int item, ItemTimer timer, std::chrono::milliseconds delay,
+                      TimerPrecision precision = TimerPrecision::Precise);
     void cancelItemTimer(int item, ItemTimer timer);
     void cancelItemTimers(int item);
     void onItemTimer(int item, ItemTimer timer);
     void onDeviceReadyTimer(int item);
     void onPushFrameTimer(int item);
+    // The frame timer sleeps while there is nothing to send: until the LEDs
+    // or the lighting mode change (the device tells onFrameChange), or
+    // until the keep-alive of an unchanged frame is due, if one is.
+    void parkFrameTimer(int item, std::optional<std::chrono::milliseconds> keepAliveIn);
+    void onFrameChange(int item);
+    void onPowerStatusTimer(int item);
     void onLinkWatchTimer(int item);
     // A device read again, or one that goes, takes following synchronised
     // lighting away (a lone device has nobody to follow with): who followed

@@ -16,10 +16,15 @@ constexpr milliseconds kLinkRetryDelay{3000};
 constexpr milliseconds kFrameDelayCable{5};
 constexpr milliseconds kFrameDelayReceiver{500};
 constexpr milliseconds kFrameRetryDelay{200}; // after a frame the device did not take
-constexpr milliseconds kFrameIdleDelay{250};  // slowest look at a frame that does not change
-constexpr milliseconds kFrameKeepAlive{1000}; // an unchanged frame is sent again this often
+// An unchanged frame is sent again this often (a coarse timer), in case the
+// device lost it without going away; nothing in the protocol asks for more.
+constexpr milliseconds kFrameKeepAlive{5000};
+constexpr milliseconds kFrameKeepAliveGrain{1000}; // keep-alives come due on whole seconds
 constexpr milliseconds kPowerFirstDelay{50};
-constexpr milliseconds kPowerRepeatDelay{5000};
+// A battery drains slowly, and showing the window reads it at once; a phone
+// laid on the pad shows within the shorter time. Both are coarse timers.
+constexpr milliseconds kBatteryRepeatDelay{30000};
+constexpr milliseconds kPhoneRepeatDelay{10000};
 constexpr milliseconds kLinkWatchFirstDelay{2000};
 constexpr milliseconds kLinkWatchRepeatDelay{3000};
 constexpr milliseconds kDiscoveryStopBound{1000};

@@ -59,7 +59,7 @@ DeviceWorkQueue::Posted DeviceWorkQueue::post(Job job, std::string key)
     }
     if (start) {
         std::shared_ptr<Shared> shared = m_shared;
-        m_worker.start([shared](const StopEvent& stop) { runJobs(shared, stop); });
+        m_worker.start([shared](const StopEvent& stop) { runJobs(shared, stop); }, "device-queue");
     }
     m_shared->wake.notify_one();
     return posted;

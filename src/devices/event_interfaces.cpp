@@ -29,7 +29,7 @@ bool EventInterfaces::attach(Link link, const std::string& path)
         ++m_liveThreads;
         readLoop(s.device, stop);
         --m_liveThreads;
-    });
+    }, "device-events");
     return true;
 }
 

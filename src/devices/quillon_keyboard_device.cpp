@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devicelink/config_sequence.h"
 #include "devicelink/device_info.h"
 #include "devicelink/light_mode_codes.h"
 #include "platform/debug_line.h"
@@ -49,7 +50,9 @@ bool CQuillonKeyboardDevice::IsWirelessLinked()
 
 bool CQuillonKeyboardDevice::wantsLiveFrames() const
 {
-    const std::uint8_t mode = lightSetting().selectItem;
+    // Asked on the window's thread while a lighting client's work may change
+    // the mode on the device's queue.
+    const std::uint8_t mode = lightSettingSnapshot().selectItem;
     return softwareLighting() && (mode == kHostModeFirst || mode == kHostModeSecond);
 }
 
@@ -375,9 +378,9 @@ int CQuillonKeyboardDevice::WriteDeviceSettings(int profileSlot, int byte0, int,
         record = EncodeKeyboardSettings(m_cache, settingsToWrite(static_cast<std::uint8_t>(byte0), light), codes,
                                         m_services.localTime());
     }
-    link.BeginConfig();
-    const int result = link.WriteSettings(record, static_cast<std::uint16_t>(profileSlot * keyboard_record::kSlotStride));
-    link.EndConfig(1);
+    const int result = RunConfigSequence(link, [&] {
+        return link.WriteSettings(record, static_cast<std::uint16_t>(profileSlot * keyboard_record::kSlotStride));
+    });
     if (result != CommandResult::Ok)
         return result;
     std::lock_guard lock(m_recordMutex);
@@ -428,10 +431,7 @@ int CQuillonKeyboardDevice::WriteKeyBlock(int bank, const std::vector<KeyAssignm
     if (!link.SetDataLength(defaults.size()))
         return CommandResult::NoReply;
     const std::vector<std::uint8_t> block = BuildKeyBlock(defaults, placedKeys(keys), macroCount());
-    link.BeginConfig();
-    const int result = link.WriteKeyMap(block, bank);
-    link.EndConfig(1);
-    return result;
+    return RunConfigSequence(link, [&] { return link.WriteKeyMap(block, bank); });
 }
 
 int CQuillonKeyboardDevice::WriteKeys(int bank)

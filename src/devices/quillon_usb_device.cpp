@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "devicelink/config_sequence.h"
 #include "devicelink/macro_block.h"
 #include "devices/worker_stop_log.h"
 #include "macros/macro_file.h"
@@ -21,7 +22,6 @@ constexpr std::chrono::milliseconds kClosedChannelIdle{100};
 // While the synchronised lighting drives the LEDs this thread has nothing to
 // do; it looks again this often.
 constexpr std::chrono::milliseconds kSynchronisedIdle{50};
-constexpr std::size_t kStatusByteCount = 6;
 
 // The slower kinds (the mouse pad and the headset) also name their threads apart.
 bool isSlow(DeviceKind kind)
@@ -34,6 +34,15 @@ bool isSlow(DeviceKind kind)
 constexpr int kMaxCatchUpRuns = 8;
 constexpr int kMaxPassesPerWake = 1000;
 constexpr std::chrono::milliseconds kAnimatedWake{5};
+// A still effect (static colour, off) is shown once and then left alone until
+// something wakes the thread: a setting, the synchronised lighting letting
+// go, stop. It looks again this rarely in case a change came by another way.
+constexpr std::chrono::milliseconds kStillRecheck{30000};
+
+bool isStillStep(LightingStep step)
+{
+    return step == LightingStep::Static || step == LightingStep::Off;
+}
 
 } // namespace
 
@@ -56,6 +65,7 @@ CQuillonUSBDevice::CQuillonUSBDevice(DeviceServices services, DeviceKind kind)
       m_kindEntry(*FindDeviceKind(kind)),
       m_readBackDelayMs(isSlow(kind) ? 500 : 50)
 {
+    m_channel.setSynchronisedLightingListener([this] { wakeLightingThread(); });
 }
 
 CQuillonUSBDevice::~CQuillonUSBDevice()
@@ -241,6 +251,8 @@ void CQuillonUSBDevice::SetLightSetting(const LightSetting& setting)
         m_lightSetting = setting;
     }
     wakeLightingThread();
+    // A new mode may start or stop the frames (a keyboard's host-driven modes).
+    m_leds.noteChange();
 }
 
 bool CQuillonUSBDevice::AttachEventInterface(Link link, const std::string& path)
@@ -328,7 +340,7 @@ void CQuillonUSBDevice::StartLightingThread()
         ++m_liveLightingThreads;
         lightingLoop(stop);
         --m_liveLightingThreads;
-    });
+    }, "light:" + m_kindName);
 }
 
 void CQuillonUSBDevice::StopLightingThread()
@@ -360,15 +372,19 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
         clock.sleepUntil(m_lightingWake, clock.now() + span);
         m_lightingWake.reset();
     };
+    // A still effect has been shown since the thread last woke.
+    bool stillShown = false;
     while (!stop.isSet()) {
         if (!m_channel.isOpen()) {
             sleepFor(kClosedChannelIdle);
             last = clock.now();
+            stillShown = false;
             continue;
         }
         if (m_channel.synchronisedLighting()) {
             sleepFor(kSynchronisedIdle);
             last = clock.now();
+            stillShown = false;
             continue;
         }
         std::uint8_t mode;
@@ -379,6 +395,17 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
             mode = m_lightSetting.selectItem;
             speed = m_lightSetting.speed;
             animating = LedAnimators::animates(m_ledEffects);
+        }
+        const bool still = !animating && isStillStep(schedule.stepFor(mode));
+        if (still && stillShown) {
+            // Shown once, a still effect stays as it is: the thread sleeps
+            // until a change that matters wakes it (a setting, the
+            // synchronised lighting letting go, stop). The step then runs
+            // on its usual timing, counted from the wake.
+            sleepFor(kStillRecheck);
+            last = clock.now();
+            stillShown = false;
+            continue;
         }
         auto delay = schedule.nextStepDelay(mode, speed);
         // Animated LEDs change on every tick; waking once per live frame is
@@ -398,6 +425,7 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
         for (int run = 0; run < std::min(due.runs, kMaxCatchUpRuns); ++run)
             RunLightingStep(due.step, now);
         RunEveryPass(std::min(ticks, kMaxPassesPerWake), now);
+        stillShown = still && due.runs > 0;
     }
     debugLine(lightingThreadExitLine());
 }
@@ -499,9 +527,7 @@ int CQuillonUSBDevice::WriteMacroImage(const std::vector<int>& macros, std::size
     const std::optional<std::vector<std::uint8_t>> block = EncodeMacroBlock(records);
     if (!block || !m_channel.isOpen())
         return -1;
-    m_channel.BeginConfig();
-    const int written = m_channel.WriteMacros(*block);
-    m_channel.EndConfig(1);
+    const int written = RunConfigSequence(m_channel, [&] { return m_channel.WriteMacros(*block); });
     return written == CommandResult::Ok ? 0 : -1;
 }
 

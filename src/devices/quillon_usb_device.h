@@ -240,7 +240,11 @@ public:
 
     // --- Live lighting ----------------------------------------------------
     bool softwareLighting() const { return m_softwareLighting.load(); }
-    void setSoftwareLighting(bool on) { m_softwareLighting.store(on); }
+    void setSoftwareLighting(bool on)
+    {
+        m_softwareLighting.store(on);
+        m_leds.noteChange(); // the frames start or stop
+    }
     // The device streams frames now (the item's frame timer runs only then).
     virtual bool wantsLiveFrames() const { return softwareLighting(); }
     LedState& leds() { return m_leds; }
@@ -266,6 +270,11 @@ public:
     virtual LedFrame BuildFrame(std::size_t* length = nullptr) const;
     // The LEDs differ from the last frame sent (or none was sent yet).
     bool LedFrameChanged() const;
+    // The device list's frame timer sleeps while the frame stays as it is:
+    // it arms the watch, looks once more, and the next change of an LED or of
+    // the lighting setting calls the listener once, on the changing thread.
+    void setFrameChangeListener(std::function<void()> listener) { m_leds.setChangeListener(std::move(listener)); }
+    void watchFrameChange() { m_leds.watchForChange(); }
 
     // --- Workers ----------------------------------------------------------
     // Opens the event interface reached by `link` on `path` and starts its

@@ -43,7 +43,7 @@ SynchronisedLighting::~SynchronisedLighting()
 void SynchronisedLighting::Start()
 {
     m_wake.reset();
-    m_thread.start([this](const StopEvent& stop) { loop(stop); });
+    m_thread.start([this](const StopEvent& stop) { loop(stop); }, "sync-lighting");
 }
 
 void SynchronisedLighting::Stop()

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "lighting_tables.h"
 
@@ -66,11 +67,26 @@ public:
     void fill(LedColour led);
     void clear();
 
+    // A reader that sleeps while the LEDs stay as they are (the device list's
+    // frame timer) arms the watch and then reads the LEDs once more; the next
+    // write that changes a colour calls the listener once, on the writing
+    // thread. Set the listener before the state is shared; it must be quick
+    // (post the news, do not handle it).
+    void setChangeListener(std::function<void()> listener);
+    void watchForChange();
+    // Calls a watching listener for a change that is not an LED's colour (a
+    // new lighting mode decides whether the frame goes out at all).
+    void noteChange();
+
 private:
     bool contains(int index) const { return index >= 0 && index < count(); }
+    // After a write that changed a colour: tells the watcher, if one waits.
+    void wrote();
 
     std::atomic<int> m_count{0};
     std::array<std::atomic<std::uint32_t>, kCapacity> m_words{};
+    std::function<void()> m_changeListener;
+    std::atomic<bool> m_watching{false};
 };
 
 } // namespace vantorix

@@ -21,12 +21,15 @@ void EventLoop::post(Task task)
     m_queue.post(std::move(task));
 }
 
-TimerId EventLoop::startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback)
+TimerId EventLoop::startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback,
+                              TimerPrecision precision)
 {
     TimerId id;
     {
         std::lock_guard lock(m_timerMutex);
-        id = m_timers.add(now() + delay, delay, repeat, std::move(callback));
+        const auto start = now();
+        const auto due = precision == TimerPrecision::Coarse ? CoarseDue(start, delay) : start + delay;
+        id = m_timers.add(due, delay, repeat, std::move(callback));
     }
     // The loop may be asleep until a later timer.
     m_queue.wake();

@@ -19,7 +19,8 @@ public:
 
     void send(Task task) override;
     void post(Task task) override;
-    TimerId startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback) override;
+    TimerId startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback,
+                       TimerPrecision precision = TimerPrecision::Precise) override;
     void cancelTimer(TimerId id) override;
     std::chrono::milliseconds now() const override;
 

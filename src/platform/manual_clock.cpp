@@ -14,8 +14,10 @@ void ManualClock::post(Task task)
     m_queue.post(std::move(task));
 }
 
-TimerId ManualClock::startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback)
+TimerId ManualClock::startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback,
+                                TimerPrecision /*precision*/)
 {
+    // Coarse timers fire on time here, so tests see the nominal delays.
     std::lock_guard lock(m_mutex);
     return m_timers.add(m_now + delay, delay, repeat, std::move(callback));
 }
@@ -30,6 +32,11 @@ std::chrono::milliseconds ManualClock::now() const
 {
     std::lock_guard lock(m_mutex);
     return m_now;
+}
+
+std::uint64_t ManualClock::timersFired() const
+{
+    return m_timersFired.load();
 }
 
 bool ManualClock::hasTimers() const
@@ -64,8 +71,10 @@ void ManualClock::advance(std::chrono::milliseconds step)
             m_now = std::max(m_now, *next);
             due = m_timers.takeDue(m_now);
         }
-        if (due)
+        if (due) {
+            ++m_timersFired;
             (*due)();
+        }
         settle();
     }
     {

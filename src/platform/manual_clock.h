@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -21,7 +23,8 @@ public:
     void send(Task task) override;
     void post(Task task) override;
 
-    TimerId startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback) override;
+    TimerId startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback,
+                       TimerPrecision precision = TimerPrecision::Precise) override;
     void cancelTimer(TimerId id) override;
     std::chrono::milliseconds now() const override;
 
@@ -39,6 +42,10 @@ public:
 
     bool hasTimers() const;
 
+    // How many timers have fired so far: what a real clock would have woken
+    // the UI thread for.
+    std::uint64_t timersFired() const;
+
     // Work that timers hand to other threads (a device's work queue): after
     // each timer, advance() waits for `idle` (bounded, in real time) and runs
     // what the work posts back, so time moves on only once the work a timer
@@ -53,6 +60,7 @@ private:
     TimerQueue m_timers;
     std::chrono::milliseconds m_now{0};
     std::function<bool()> m_backgroundIdle;
+    std::atomic<std::uint64_t> m_timersFired{0};
 };
 
 } // namespace vantorix

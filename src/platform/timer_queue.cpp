@@ -2,6 +2,17 @@
 
 namespace vantorix {
 
+std::chrono::milliseconds CoarseDue(std::chrono::milliseconds now, std::chrono::milliseconds delay)
+{
+    constexpr std::chrono::milliseconds kGrains[] = {std::chrono::milliseconds(1000), std::chrono::milliseconds(100),
+                                                     std::chrono::milliseconds(10)};
+    const std::chrono::milliseconds due = now + delay;
+    for (const auto grain : kGrains)
+        if (grain * 20 <= delay)
+            return (due + grain - std::chrono::milliseconds(1)) / grain * grain;
+    return due;
+}
+
 TimerId TimerQueue::add(std::chrono::milliseconds due, std::chrono::milliseconds period, TimerRepeat repeat,
                         TimerService::Callback callback)
 {

@@ -9,6 +9,11 @@
 
 namespace vantorix {
 
+// The due time of a coarse timer started at `now`: rounded up to a grain of
+// at most 5 % of the delay (1, 10, 100 or 1000 ms), so coarse timers of
+// nearby due times come due together.
+std::chrono::milliseconds CoarseDue(std::chrono::milliseconds now, std::chrono::milliseconds delay);
+
 // The timer bookkeeping shared by the manual clock and the event loop: due
 // times in order, ties in start order. Not thread-safe; the owner locks.
 class TimerQueue {

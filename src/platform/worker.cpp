@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace vantorix {
 
 // Shared with the thread so that a detached thread never touches a dead Worker.
@@ -18,12 +20,14 @@ Worker::~Worker()
     stop();
 }
 
-void Worker::start(Body body)
+void Worker::start(Body body, std::string name)
 {
     stop();
     auto state = std::make_shared<State>();
     m_state = state;
-    m_thread = std::thread([state, body = std::move(body)] {
+    m_thread = std::thread([state, body = std::move(body), name = std::move(name)] {
+        constexpr std::size_t kNameLimit = 15; // the kernel keeps 16 bytes with the terminator
+        pthread_setname_np(pthread_self(), name.substr(0, kNameLimit).c_str());
         body(state->stop);
         {
             std::lock_guard lock(state->mutex);

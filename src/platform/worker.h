@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "stop_event.h"
@@ -28,8 +29,9 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     // Starts the body on a new thread with a fresh stop event. A running body
-    // is stopped first, with the default bound.
-    void start(Body body);
+    // is stopped first, with the default bound. The name (at most 15
+    // characters are kept) is what ps, top and the idle benchmark show.
+    void start(Body body, std::string name = "worker");
 
     // Signals the stop event and waits at most `bound` for the thread to end.
     // Threads cannot be killed, so one that overruns is detached and runs on

@@ -178,10 +178,17 @@ std::optional<Json::Value> parseDocument(std::string_view text)
     builder["failIfExtra"] = true;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
 
+    // The library's reader takes a block comment that has no end as ended
+    // when the text's last byte is a slash ("/*/", or a file cut off at
+    // "/* see http:/"); the comment would be saved as it is and the saved
+    // file would no longer read. With a line end after the text such a
+    // comment is refused, and nothing else changes: white space may follow
+    // a document.
+    const std::string ended = std::string(text) + '\n';
     Json::Value root;
     std::string errors;
     try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+        if (!reader->parse(ended.data(), ended.data() + ended.size(), &root, &errors))
             return std::nullopt;
     } catch (const std::exception&) {
         // The depth limit is enforced by an exception.

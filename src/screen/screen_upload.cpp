@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "devicelink/config_sequence.h"
+
 namespace vantorix {
 namespace {
 
@@ -20,19 +22,19 @@ int SendScreenSlots(CommandChannel& channel, std::span<const std::uint8_t> slots
         if (const int prepared = channel.PrepareScreenUpload(); prepared != CommandResult::Ok)
             return prepared;
     }
-    channel.BeginConfig();
-    const std::size_t part = std::size_t{channel.chunkSize()} * kPiecesPerPart;
-    int result = CommandResult::Ok;
-    if (progress)
-        progress(0, slots.size());
-    for (std::size_t at = 0; at < slots.size() && result == CommandResult::Ok; at += part) {
-        const std::size_t length = std::min(part, slots.size() - at);
-        result = channel.WriteScreenData(slots.subspan(at, length), static_cast<std::uint32_t>(at));
-        if (result == CommandResult::Ok && progress)
-            progress(at + length, slots.size());
-    }
-    channel.EndConfig(1);
-    return result;
+    return RunConfigSequence(channel, [&] {
+        const std::size_t part = std::size_t{channel.chunkSize()} * kPiecesPerPart;
+        int result = CommandResult::Ok;
+        if (progress)
+            progress(0, slots.size());
+        for (std::size_t at = 0; at < slots.size() && result == CommandResult::Ok; at += part) {
+            const std::size_t length = std::min(part, slots.size() - at);
+            result = channel.WriteScreenData(slots.subspan(at, length), static_cast<std::uint32_t>(at));
+            if (result == CommandResult::Ok && progress)
+                progress(at + length, slots.size());
+        }
+        return result;
+    });
 }
 
 } // namespace vantorix

@@ -347,7 +347,7 @@ bool SdkServer::start(std::string* error)
     // The body shares the loop and its sockets. It blocks only in poll() and
     // in the controller list, which gives up once the stop event is set, so
     // it ends within the bound and never outlives the controllers.
-    m_worker.start([loop](const StopEvent& stop) { loop->run(stop); });
+    m_worker.start([loop](const StopEvent& stop) { loop->run(stop); }, "sdk-server");
     debugLinef("lighting-client server: listening on 127.0.0.1:%u", m_port);
     return true;
 }

@@ -226,14 +226,7 @@ bool SimulatedBackend::unplug(std::string_view product)
     if (!index)
         return false;
     std::lock_guard lock(m_bus->mutex);
-    SimProductState& state = m_bus->products[*index];
-    if (!state.plugged)
-        return false;
-    state.plugged = false;
-    ++state.generation;
-    m_bus->wakeProduct(*index);
-    m_bus->raiseChange();
-    return true;
+    return m_bus->unplugProduct(*index);
 }
 
 bool SimulatedBackend::isPlugged(std::string_view product) const

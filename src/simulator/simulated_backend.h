@@ -22,6 +22,10 @@ enum class SimFault {
     StrayReplyFirst,  // a reply to another command arrives before the right one
     StatusFailed,     // reply status 0xFF, nothing done
     StatusRejected,   // reply status 0xFE, nothing done
+    ShortReply,       // the request is done, but only the reply's first 8 bytes arrive
+    WrongReportId,    // the request is done, but the reply carries another report id
+    ReceiverUnlinked, // a receiver loses its device as the request arrives: 0xAA from now on
+    UnplugMidTransfer, // the product is pulled out as the request arrives: nothing answers
 };
 
 struct InjectedFault {

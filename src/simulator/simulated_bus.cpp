@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/debug_line.h"
+#include "report_descriptors.h"
 
 namespace vantorix::sim {
 
@@ -17,6 +18,10 @@ constexpr std::size_t kQueueLimit = 64;
 
 // A reply code that answers no request the host sent.
 constexpr std::uint8_t kOtherCommandBit = 0x80;
+
+// A short reply stops after the header: the echo and the status arrive, the
+// payload does not.
+constexpr std::size_t kShortReplyLength = cr::kPayloadAt;
 
 CommandReport statusReply(std::span<const std::uint8_t> request, std::uint8_t status)
 {
@@ -45,6 +50,13 @@ CommandReport renamed(CommandReport reply)
 {
     reply[cr::kCommandAt] ^= kOtherCommandBit;
     SealCommandReport(reply);
+    return reply;
+}
+
+// The reply as a report of the event interface's id, which no command reply carries.
+CommandReport foreignReport(CommandReport reply)
+{
+    reply[cr::kReportIdAt] = kEventReportId;
     return reply;
 }
 
@@ -120,7 +132,7 @@ std::optional<SimFault> SimulatedBus::takeFault(SimProductState& state, std::uin
     return std::nullopt;
 }
 
-std::vector<CommandReport> SimulatedBus::answerCommand(std::size_t product, std::span<const std::uint8_t> report)
+std::vector<SimulatedBus::Reply> SimulatedBus::answerCommand(std::size_t product, std::span<const std::uint8_t> report)
 {
     const SimulatedProductRow& row = SimulatedProducts()[product];
     SimProductState& state = products[product];
@@ -128,21 +140,34 @@ std::vector<CommandReport> SimulatedBus::answerCommand(std::size_t product, std:
     const std::optional<SimFault> fault = takeFault(state, code);
     if (fault == SimFault::NoReply)
         return {};
+    if (fault == SimFault::UnplugMidTransfer) {
+        unplugProduct(product);
+        return {};
+    }
     if (fault == SimFault::StatusFailed)
-        return {statusReply(report, cr::kStatusFailed)};
+        return {{statusReply(report, cr::kStatusFailed)}};
     if (fault == SimFault::StatusRejected)
-        return {statusReply(report, cr::kStatusRejected)};
+        return {{statusReply(report, cr::kStatusRejected)}};
+    if (fault == SimFault::ReceiverUnlinked && row.receiver)
+        state.receiver.setLinked(false);
 
     FirmwareModel& device = firmwareOf(product);
     const std::optional<CommandReport> reply =
         row.receiver ? state.receiver.answer(report, device) : device.answer(report, Route::Wired);
     if (!reply)
         return {};
-    if (fault == SimFault::WrongCommandCode)
-        return {renamed(*reply)};
-    if (fault == SimFault::StrayReplyFirst)
-        return {renamed(*reply), *reply};
-    return {*reply};
+    switch (fault.value_or(SimFault::NoReply)) {
+    case SimFault::WrongCommandCode:
+        return {{renamed(*reply)}};
+    case SimFault::StrayReplyFirst:
+        return {{renamed(*reply)}, {*reply}};
+    case SimFault::ShortReply:
+        return {{*reply, kShortReplyLength}};
+    case SimFault::WrongReportId:
+        return {{foreignReport(*reply)}};
+    default:
+        return {{*reply}};
+    }
 }
 
 void SimulatedBus::handleWrite(const SimEndpoint& from, std::span<const std::uint8_t> report)
@@ -162,8 +187,8 @@ void SimulatedBus::handleWrite(const SimEndpoint& from, std::span<const std::uin
     }
     if (!row.interfaces[from.interface].commands || report.empty() || report[0] != kCommandReportId)
         return;
-    for (const CommandReport& reply : answerCommand(from.product, report))
-        deliver(from.product, from.interface, reply, now + latency);
+    for (const Reply& reply : answerCommand(from.product, report))
+        deliver(from.product, from.interface, std::span(reply.bytes).first(reply.length), now + latency);
 }
 
 void SimulatedBus::deliver(std::size_t product, std::size_t interface, std::span<const std::uint8_t> report,
@@ -188,6 +213,18 @@ void SimulatedBus::wakeProduct(std::size_t product)
         if (const std::shared_ptr<SimEndpoint> endpoint = weak.lock(); endpoint && endpoint->product == product)
             endpoint->changed.notify_all();
     }
+}
+
+bool SimulatedBus::unplugProduct(std::size_t product)
+{
+    SimProductState& state = products[product];
+    if (!state.plugged)
+        return false;
+    state.plugged = false;
+    ++state.generation;
+    wakeProduct(product);
+    raiseChange();
+    return true;
 }
 
 void SimulatedBus::raiseChange()

@@ -76,6 +76,9 @@ struct SimulatedBus {
     void deliver(std::size_t product, std::size_t interface, std::span<const std::uint8_t> report,
                  SimClock::time_point readyAt);
     void wakeProduct(std::size_t product);
+    // Marks a plugged product gone: its connections fail Gone from now on.
+    // False when it was not plugged.
+    bool unplugProduct(std::size_t product);
     // Tells every change monitor that interfaces came or went.
     void raiseChange();
     FirmwareModel& firmwareOf(std::size_t product);
@@ -93,8 +96,13 @@ struct SimulatedBus {
     std::chrono::microseconds latency{0};
 
 private:
+    // One reply as it goes on the wire: a fault may cut it short.
+    struct Reply {
+        CommandReport bytes{};
+        std::size_t length = command_report::kSize;
+    };
     std::optional<SimFault> takeFault(SimProductState& state, std::uint8_t code);
-    std::vector<CommandReport> answerCommand(std::size_t product, std::span<const std::uint8_t> report);
+    std::vector<Reply> answerCommand(std::size_t product, std::span<const std::uint8_t> report);
 };
 
 } // namespace vantorix::sim

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "cli/doctor.h"
@@ -59,7 +61,9 @@ protected:
         std::ofstream(process / "comm") << name << "\n";
     }
 
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "vantorix-doctor-test";
+    // One per process: the cases run side by side.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vantorix-doctor-test-" + std::to_string(::getpid()));
     cli::DoctorSystem system;
     std::optional<bool> bus = true;
 };

@@ -79,7 +79,14 @@ TEST_F(DeviceWorkQueueTest, AStopWaitsForTheRunningJobDropsTheWaitingAndRefusesM
     queue.post(job(1));
     while (!started)
         std::this_thread::yield();
-    std::thread opener([&] { gate.open(); });
+    // The gate opens only once the stop has begun (the queue refuses new
+    // work from then on), so the waiting job is dropped, never run; the
+    // empty jobs posted meanwhile are dropped with it.
+    std::thread opener([&] {
+        while (queue.post([] {}) != DeviceWorkQueue::Posted::Refused)
+            std::this_thread::yield();
+        gate.open();
+    });
     EXPECT_EQ(queue.stop(), vantorix::Worker::StopResult::Ended);
     opener.join();
     EXPECT_EQ(queue.post(job(2)), DeviceWorkQueue::Posted::Refused);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "devicelink/hidraw_backend.h"
@@ -54,7 +56,9 @@ struct HotPlugRig {
     HotPlugRig(HidBackend& backend, std::chrono::milliseconds interval)
     {
         DeviceManagerOptions options;
-        options.userDataFolder = std::filesystem::temp_directory_path() / "vantorix-hot-plug-test";
+        // One per process: the cases run side by side.
+        options.userDataFolder =
+            std::filesystem::temp_directory_path() / ("vantorix-hot-plug-test-" + std::to_string(::getpid()));
         options.discoveryInterval = interval;
         manager = std::make_unique<DeviceManager>(backend, clock, clock, options);
         clock.setBackgroundWork([this] { return manager->deviceWorkIdle(); });

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "devicelink/command_report.h"
+#include "devices/device_manager_detail.h"
 #include "devices/quillon_keyboard_device.h"
 
 using namespace std::chrono_literals;
@@ -132,7 +133,8 @@ TEST_F(ResumeLightingTest, AKeyboardInAHostDrivenModeIsReadAgainAndStreamsAtOnce
     for (const Interruption& interruption : interruptions) {
         SCOPED_TRACE(interruption.name);
         sim->clearReceived();
-        clock.advance(1100ms); // an unchanged frame is kept alive once a second
+        // An unchanged frame is kept alive.
+        clock.advance(device_manager_detail::kFrameKeepAlive + device_manager_detail::kFrameKeepAliveGrain);
         ASSERT_GE(commandsSeen("kb-b", CommandCode::StreamLighting), 1) << "streams before";
 
         interruption.run();

@@ -1,6 +1,8 @@
 #include "lighting/led_frame.h"
 #include "lighting/led_state.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace vantorix;
@@ -73,4 +75,33 @@ TEST(LedFrameTest, FullCountFillsTheFrameAndPlaceLedSkipsWhatDoesNotFit)
     placeLed(frame, -1, {255, 255, 255, 255});
     EXPECT_EQ(frame[510], 0);
     EXPECT_EQ(frame[511], 0);
+}
+
+TEST(LedStateTest, AnArmedWatchIsToldOnceOfTheFirstWriteThatChangesAColour)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LedState&)> write;
+        int calls; // of the listener, with the watch armed before the write
+    };
+    const Case cases[] = {
+        {"a new colour", [](LedState& leds) { leds.setLed(1, {9, 9, 9, 255}); }, 1},
+        {"the same colour", [](LedState& leds) { leds.setLed(1, {1, 2, 3, 4}); }, 0},
+        {"a fill that changes", [](LedState& leds) { leds.fill({5, 5, 5, 5}); }, 1},
+        {"a fill of what is there", [](LedState& leds) { leds.fill({1, 2, 3, 4}); }, 0},
+        {"an index outside", [](LedState& leds) { leds.SetLedColour(7, 0xFFu); }, 0},
+        {"two changes", [](LedState& leds) { leds.setLed(0, {0, 0, 0, 0}); leds.setLed(2, {0, 0, 0, 0}); }, 1},
+        {"a change that is no colour", [](LedState& leds) { leds.noteChange(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedState leds(3);
+        int calls = 0;
+        leds.setChangeListener([&] { ++calls; });
+        leds.fill({1, 2, 3, 4});
+        EXPECT_EQ(calls, 0) << "nobody watches yet";
+        leds.watchForChange();
+        c.write(leds);
+        EXPECT_EQ(calls, c.calls);
+    }
 }

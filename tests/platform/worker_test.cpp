@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <utility>
+
+#include <pthread.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,27 @@ TEST(WorkerTest, OverrunningBodyIsDetachedAfterTheBound)
     EXPECT_FALSE(shared->finished.isSet());
     shared->release.set();
     EXPECT_TRUE(shared->finished.waitFor(5s));
+}
+
+TEST(WorkerTest, TheThreadCarriesItsNameCutToWhatTheSystemKeeps)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"discovery", "discovery"},
+        {"light:MousePad-and-more", "light:MousePad-"},
+    };
+    for (const auto& [given, shown] : cases) {
+        Worker worker;
+        std::string seen;
+        worker.start(
+            [&](const StopEvent&) {
+                char name[16] = {};
+                pthread_getname_np(pthread_self(), name, sizeof name);
+                seen = name;
+            },
+            given);
+        worker.stop();
+        EXPECT_EQ(seen, shown) << given;
+    }
 }
 
 TEST(WorkerTest, StopWithoutStartAndRestart)

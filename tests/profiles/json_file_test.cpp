@@ -82,6 +82,23 @@ TEST(JsonFileTest, ReadsCommentsAndKeepsThemOnRewrite)
     EXPECT_EQ(readjsonFile(path), doc);
 }
 
+// Found by fuzzing: a line comment ending in blanks made the rewrite put the
+// next value, or the closing bracket, inside the comment, so the file saved
+// from a document that read well no longer read.
+TEST(JsonFileTest, CommentsEndingInBlanksSurviveARewrite)
+{
+    TestFolder folder;
+    const auto path = folder / "blanks.Json";
+    writeBytes(path, "{\r\n   \"Curve\" : [ 1, // after one  \r\n      2 // last one\t \r\n   ],\r\n"
+                     "   \"Name\" : \"x\" // last member \r\n}\r\n");
+
+    const Json::Value doc = readjsonFile(path);
+    ASSERT_TRUE(doc.isObject());
+    ASSERT_TRUE(writejsonFile(path, doc));
+    EXPECT_EQ(readjsonFile(path), doc) << readBytes(path);
+    EXPECT_NE(readBytes(path).find("// after one\r\n"), std::string::npos);
+}
+
 TEST(JsonFileTest, TellsMissingFilesFromFilesThatCannotBeRead)
 {
     using enum JsonFileState;
@@ -105,6 +122,11 @@ TEST(JsonFileTest, TellsMissingFilesFromFilesThatCannotBeRead)
         {"surrogate_bytes.Json", "{\"a\":\"\xed\xa0\x80\"}", Unreadable},
         {"broken_in_comment.Json", "// \xff\r\n{\"a\":1}", Unreadable},
         {"trailing_text.Json", "{\"a\":1} and more", Unreadable},
+        // Block comments without an end, as a file cut off inside one leaves
+        // them (found by fuzzing: they read, and their rewrite did not).
+        {"comment_cut_at_slash.Json", "{\"a\":1}\r\n/* see http:/", Unreadable},
+        {"comment_opener_only.Json", "2/*/", Unreadable},
+        {"comment_closed.Json", "2/**/", Read},
         {"two_documents.Json", "{\"a\":1}{\"b\":2}", Unreadable},
         {"trailing_zeros.Json", std::string("{\"a\":1}\0\0\0", 10), Unreadable},
         {"zero_then_text.Json", std::string("{\"a\":1}\0{\"b\":2}", 15), Unreadable},

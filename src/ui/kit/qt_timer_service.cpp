@@ -22,16 +22,17 @@ bool QtTimerService::onOwnThread() const
     return QThread::currentThread() == m_context->thread();
 }
 
-TimerId QtTimerService::startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback)
+TimerId QtTimerService::startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback,
+                                  TimerPrecision precision)
 {
     const TimerId id = ++m_lastId;
     if (onOwnThread()) {
-        startHere(id, delay, repeat, std::move(callback));
+        startHere(id, delay, repeat, precision, std::move(callback));
     } else {
         QMetaObject::invokeMethod(
             m_context.get(),
-            [this, id, delay, repeat, callback = std::move(callback)]() mutable {
-                startHere(id, delay, repeat, std::move(callback));
+            [this, id, delay, repeat, precision, callback = std::move(callback)]() mutable {
+                startHere(id, delay, repeat, precision, std::move(callback));
             },
             Qt::QueuedConnection);
     }
@@ -51,10 +52,11 @@ std::chrono::milliseconds QtTimerService::now() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start);
 }
 
-void QtTimerService::startHere(TimerId id, std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback)
+void QtTimerService::startHere(TimerId id, std::chrono::milliseconds delay, TimerRepeat repeat,
+                               TimerPrecision precision, Callback callback)
 {
     auto* timer = new QTimer(m_context.get());
-    timer->setTimerType(Qt::PreciseTimer);
+    timer->setTimerType(precision == TimerPrecision::Coarse ? Qt::CoarseTimer : Qt::PreciseTimer);
     timer->setSingleShot(repeat == TimerRepeat::Once);
     timer->setInterval(delay);
     QObject::connect(timer, &QTimer::timeout, m_context.get(), [this, id] { fire(id); });

@@ -21,7 +21,8 @@ public:
     QtTimerService();
     ~QtTimerService() override;
 
-    TimerId startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback) override;
+    TimerId startTimer(std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback,
+                       TimerPrecision precision = TimerPrecision::Precise) override;
     void cancelTimer(TimerId id) override;
     std::chrono::milliseconds now() const override;
 
@@ -32,7 +33,8 @@ private:
         Callback callback;
     };
     bool onOwnThread() const;
-    void startHere(TimerId id, std::chrono::milliseconds delay, TimerRepeat repeat, Callback callback);
+    void startHere(TimerId id, std::chrono::milliseconds delay, TimerRepeat repeat, TimerPrecision precision,
+                   Callback callback);
     void cancelHere(TimerId id);
     void fire(TimerId id);
 
