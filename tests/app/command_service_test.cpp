@@ -99,13 +99,14 @@ TEST_F(CommandServiceTest, TheProfileBarShowsTheProfilesACommandChanged)
     ASSERT_TRUE(copied.has_value());
     ASSERT_EQ(copied->exitCode, 0) << copied->err;
     const std::string copy = copied->out.substr(0, copied->out.find('\n'));
-    EXPECT_EQ(bar->combo()->count(), before + 1);
+    EXPECT_TRUE(waitFor([&] { return bar->combo()->count() == before + 1; }));
     EXPECT_EQ(bar->list().names().size(), static_cast<std::size_t>(before + 1)) << "the bar's own list";
 
     const auto selected = runCommand({"--simulate", "profile", "select", "kb-b", copy});
     ASSERT_TRUE(selected.has_value());
     EXPECT_EQ(selected->exitCode, 0) << selected->err;
-    EXPECT_EQ(bar->combo()->currentText().toStdString(), copy);
+    EXPECT_TRUE(waitFor([&] { return bar->combo()->currentText().toStdString() == copy; }))
+        << bar->combo()->currentText().toStdString();
     EXPECT_EQ(page->device().GetProfileName(), bar->list().selectedId()) << "the device follows the selection";
 
     // Back as it was; the bar shows that too.
@@ -114,7 +115,7 @@ TEST_F(CommandServiceTest, TheProfileBarShowsTheProfilesACommandChanged)
     const auto deleted = runCommand({"--simulate", "profile", "delete", "kb-b", copy});
     ASSERT_TRUE(deleted.has_value());
     EXPECT_EQ(deleted->exitCode, 0) << deleted->err;
-    EXPECT_EQ(bar->combo()->count(), before);
+    EXPECT_TRUE(waitFor([&] { return bar->combo()->count() == before; }));
     EXPECT_EQ(bar->combo()->currentText(), original);
 }
 

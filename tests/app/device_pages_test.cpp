@@ -199,8 +199,13 @@ TEST_F(MousePageTest, DpiStageSliderAndPollingRateReachTheMouse)
         const auto area = settingsArea("ms");
         return !page->writes().busy() && area[at] == position && area[rec::kPollingRateAt] == 3;
     })) << "the settings record did not take the stage";
-    const Json::Value saved = readjsonFile(mouse.profileData()->profilePath())["Device"][0];
-    EXPECT_EQ(saved["DPIStages"]["StageDPIs"][1]["StageDPIX"].asInt(), position) << saved["DPIStages"].toStyledString();
+    // A read-back that the mouse's own settings event asks for may save the
+    // profile once more after the write: what counts is where it ends.
+    Json::Value saved;
+    EXPECT_TRUE(waitFor([&] {
+        saved = readjsonFile(mouse.profileData()->profilePath())["Device"][0];
+        return saved["DPIStages"]["StageDPIs"][1]["StageDPIX"].asInt() == position;
+    })) << saved["DPIStages"].toStyledString();
 }
 
 TEST_F(MousePageTest, TypedDpiBecomesThePositionAndPointerValuesStayInTheProfile)
