@@ -39,6 +39,11 @@ struct Row {
 };
 
 constexpr const char* kNoReason = "";
+// Why a transfer falls short of the modelled link.
+constexpr const char* kLinkSlack =
+    "the simulated link's timed waits wake some 60 µs late at each report (timer slack), which the model does not "
+    "count; our own cost per exchange is under 1 µs (above). A link model on USB's fixed 1 ms frame grid would not "
+    "count the slack";
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -50,8 +55,7 @@ constexpr Row kRows[] = {
      "would save both wake-ups"},
     {"32 KiB screen slot: share of the 1 ms-report link's limit", "screen_bench", "BM_ScreenSlotUploadPath",
      "share_of_link_limit", Goal::AtLeast, 90, 100, "%",
-     "each piece waits for its reply before the next is sent; sending the next piece while the reply is on its way "
-     "would reach the limit"},
+     kLinkSlack},
     {"32 KiB screen slot: the protocol's own pauses (apart)", "screen_bench", "BM_ScreenSlotUploadPath",
      "protocol_pauses_ms", Goal::Shown, 0, 1, "ms", kNoReason},
     {"Host-driven lighting, 170-LED keyboard: CPU share", "keyboard_lighting_bench", "BM_HostDrivenLighting/link_us:1000",
@@ -70,8 +74,8 @@ constexpr Row kRows[] = {
     {"Idle, window hidden: wake-ups per second", "app_bench", "IdleWithFourDevices/window_hidden", "wakeups_per_second",
      Goal::AtMost, 5, 1, "/s", "a thread still wakes on a timer; app_bench lists the wake-ups per thread"},
     {"Idle resident memory, four devices", "app_bench", "IdleWithFourDevices/window_shown", "resident_mb", Goal::AtMost, 100, 1,
-     "MB", "the window's pictures and fonts are loaded at start; loading each page's pictures when first shown would "
-     "lower it"},
+     "MB", "not broken down yet: the process maps Qt, OpenCV with GDAL and the CJK font, and holds four "
+     "devices' profiles as JSON trees; a heap profile of the idle program would show which part to shrink"},
     {"Start to window shown", "app_bench", "StartupToShownWindow", "shown_ms", Goal::AtMost, 500, 1, "ms",
      "the skin's layouts and pictures are all loaded before the window shows; loading the device pages after it "
      "would shorten it"},
@@ -81,12 +85,12 @@ constexpr Row kRows[] = {
      Goal::AtMost, 2, 1, "ms", "the sync to disk waits for the disk; on a busy disk it is most of a save"},
     {"Key map write: share of the link's limit", "write_latency_bench", "BM_DeviceWrite/write:1/where:0",
      "share_of_link_limit", Goal::AtLeast, 90, 100, "%",
-     "each request waits for its reply before the next goes out"},
+     kLinkSlack},
     {"Key map write time", "write_latency_bench", "BM_DeviceWrite/write:1/where:0", "write_ms", Goal::Shown, 0, 1,
      "ms", kNoReason},
     {"Macro block write: share of the link's limit", "write_latency_bench", "BM_DeviceWrite/write:2/where:0",
      "share_of_link_limit", Goal::AtLeast, 90, 100, "%",
-     "each request waits for its reply before the next goes out"},
+     kLinkSlack},
     {"Macro block write time (4 KiB)", "write_latency_bench", "BM_DeviceWrite/write:2/where:0", "write_ms",
      Goal::Shown, 0, 1, "ms", kNoReason},
     {"Hot-plug: arrival to the device list, longest", "hot_plug_bench", "BM_Arrival", "longest_ms", Goal::AtMost,

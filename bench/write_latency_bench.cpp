@@ -175,10 +175,12 @@ void BM_DeviceWrite(benchmark::State& state)
         waitForBeats(heartbeat, kSettleBeats);
         longest = std::max(longest, heartbeat.longestGap());
     }
-    // What the link allows: each request and its reply take a report's time.
+    // What the link allows: each request and its reply take a report's time,
+    // and the protocol's pause before EndConfig, which no sender can avoid.
     const double iterations = static_cast<double>(state.iterations());
     const double writeMs = writeSeconds * 1e3 / iterations;
-    const double limitMs = static_cast<double>(requests) / iterations * 2 * toMs(kLinkLatency);
+    const double pauseMs = static_cast<double>(vantorix::CommandTimings{}.endConfigPause.count());
+    const double limitMs = static_cast<double>(requests) / iterations * 2 * toMs(kLinkLatency) + pauseMs;
     state.counters["write_ms"] = writeMs;
     state.counters["link_limit_ms"] = limitMs;
     state.counters["share_of_link_limit"] = limitMs / writeMs;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +217,17 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Whether the device's own lighting thread runs, asked on the device's
+    // queue, where that thread is started and stopped; false when the queue
+    // does not answer in time.
+    static bool lightingThreadRunning(CQuillonUSBDevice& device)
+    {
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::future<bool> running = answer->get_future();
+        device.work().post([answer, &device] { answer->set_value(device.lightingThreadRunning()); });
+        return running.wait_for(5s) == std::future_status::ready && running.get();
     }
 
     // Every keyboard LED shows `colour`, and the keyboard received the frame
@@ -490,7 +502,7 @@ TEST_F(SdkServerTest, ZoneAndSingleLedUpdatesReachTheirLedsAndTheMouseGetsItsOwn
 {
     CQuillonUSBDevice* mouse = attached(DeviceKind::Mouse);
     ASSERT_NE(mouse, nullptr);
-    ASSERT_TRUE(mouse->lightingThreadRunning());
+    ASSERT_TRUE(lightingThreadRunning(*mouse));
     // The mouse follows synchronised lighting until a client takes it.
     mouse->channel().setSynchronisedLighting(true);
     manager->synchronisedLighting().wake();
@@ -506,13 +518,13 @@ TEST_F(SdkServerTest, ZoneAndSingleLedUpdatesReachTheirLedsAndTheMouseGetsItsOwn
     EXPECT_TRUE(advanceUntil([&] {
         return mouse->leds().led(0) == zoneColour && mouse->leds().led(14) == LedColour{0xFF, 0x00, 0x80, 255};
     }));
-    EXPECT_FALSE(mouse->lightingThreadRunning()) << "its own effect rests while the client drives it";
+    EXPECT_FALSE(lightingThreadRunning(*mouse)) << "its own effect rests while the client drives it";
     clock.advance(500ms);
     EXPECT_EQ(mouse->leds().led(0), zoneColour) << "synchronised lighting no longer paints over the client";
 
     client = RawClient(server->port()); // the first connection closes
     EXPECT_TRUE(advanceUntil(
-        [&] { return mouse->lightingThreadRunning() && mouse->channel().synchronisedLighting(); }))
+        [&] { return lightingThreadRunning(*mouse) && mouse->channel().synchronisedLighting(); }))
         << "its effect and its follow came back when the client left";
 }
 
