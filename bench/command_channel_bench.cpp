@@ -105,7 +105,7 @@ BENCHMARK(BM_TransactLatency)->Iterations(20000);
 void BM_ScreenSlotUpload(benchmark::State& state)
 {
     Rig rig;
-    rig.backend->setLatency(kFrame);
+    rig.backend->setFrameLink(kFrame);
     std::vector<std::uint8_t> slot(kScreenSlot);
     std::iota(slot.begin(), slot.end(), 0);
 

@@ -45,6 +45,12 @@ constexpr const char* kLinkSlack =
     "count; our own cost per exchange is under 1 µs (above). A link model on USB's fixed 1 ms frame grid would not "
     "count the slack";
 
+// Why a transfer on the frame-grid link falls short of two frames an exchange.
+constexpr const char* kMissedFrames =
+    "some exchanges missed their frame: the reply was taken and the next request written more than a frame's rest "
+    "after the reply's frame began (a loaded machine's wake-up delay); only a reader and writer on one thread with "
+    "a higher priority would reach it";
+
 // clang-format off
 constexpr Row kRows[] = {
     {"Our overhead per command exchange, median", "command_channel_bench", "BM_TransactLatency", "p50_us",
@@ -55,7 +61,7 @@ constexpr Row kRows[] = {
      "would save both wake-ups"},
     {"32 KiB screen slot: share of the 1 ms-report link's limit", "screen_bench", "BM_ScreenSlotUploadPath",
      "share_of_link_limit", Goal::AtLeast, 90, 100, "%",
-     kLinkSlack},
+     kMissedFrames},
     {"32 KiB screen slot: the protocol's own pauses (apart)", "screen_bench", "BM_ScreenSlotUploadPath",
      "protocol_pauses_ms", Goal::Shown, 0, 1, "ms", kNoReason},
     {"Host-driven lighting, 170-LED keyboard: CPU share", "keyboard_lighting_bench", "BM_HostDrivenLighting/link_us:1000",

@@ -27,15 +27,16 @@ constexpr std::size_t kWiredPiece = 56;
 constexpr int kExchangesAround = 2;        // BeginConfig and EndConfig
 
 // One 160 x 80 frame (one 32 KiB slot) sent as UploadFrame sends it, over a
-// link that takes one frame for each request and one for each reply. The
-// modelled limit counts every exchange, the 500 ms pause after the first
-// piece and the pause before EndConfig: no sender can avoid those.
+// link on USB's 1 ms frame grid: each request goes out at the next frame's
+// start and its reply comes in the frame after. The modelled limit counts
+// every exchange, the 500 ms pause after the first piece and the pause
+// before EndConfig: no sender can avoid those.
 void BM_ScreenSlotUploadPath(benchmark::State& state)
 {
     const auto backend = sim::SimulatedBackend::create("kb-b");
     CommandChannel channel(*backend);
     channel.Attach(*backend->commandPath("kb-b"), kSelectWired);
-    backend->setLatency(kFrame);
+    backend->setFrameLink(kFrame);
     ScreenFrame frame(160, 80);
     for (int row = 0; row < 80; ++row)
         for (int column = 0; column < 160; ++column)

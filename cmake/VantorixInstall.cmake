@@ -11,6 +11,9 @@ install(TARGETS vantorix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET vantorix)
   install(TARGETS vantorix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The picture codec, which the programs load from the library folder beside
+# their own.
+install(TARGETS vantorix_picture_codec LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vantorix)
 # The audio capture companion, which the program looks for beside itself.
 if(TARGET vantorix-audio-capture)
   install(TARGETS vantorix-audio-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

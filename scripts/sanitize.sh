@@ -32,7 +32,7 @@ case "$kind" in
 esac
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-  -DCMAKE_CXX_FLAGS="$flags -O1" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+  -DCMAKE_CXX_FLAGS="$flags -O1" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" \
   -DVANTORIX_BUILD_BENCH=OFF -DVANTORIX_BUILD_UI="$ui" -DVANTORIX_WERROR=OFF >/dev/null
 
 if [ "$kind" != tsan ]; then

@@ -38,11 +38,11 @@ SkinBinding::SkinBinding(CMainWnd& window, const ui::Skin& skin, ui::ObserverImp
         m_backdrop = new ui::SkinBackdrop(m_root);
     // The background chosen in an earlier run; a picture that went away or
     // can no longer be read gives way to the default.
-    ui::SkinChangedParam start = ui::SkinSettingsFile::user().stored().value_or(
+    const ui::SkinChangedParam start = ui::SkinSettingsFile::user().stored().value_or(
         ui::SkinSettingsFile::defaultBackground());
-    if (start.colorFlag != 1 && ui::LoadBackgroundImage(QString::fromStdString(start.bkImage)).isNull())
-        start = ui::SkinSettingsFile::defaultBackground();
     apply(start);
+    if (m_backdrop && start.colorFlag != 1 && !m_backdrop->hasPicture())
+        apply(ui::SkinSettingsFile::defaultBackground());
     m_registration = std::make_unique<ui::SkinReceiverRegistration>(m_observer, *this);
 }
 

@@ -1,17 +1,18 @@
 #include "picture_io.h"
 
 #include <algorithm>
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
+#include <dlfcn.h>
+#include <mutex>
 
 #include "image_header.h"
+#include "picture_codec.h"
 #include "platform/debug_line.h"
+#include "platform/folders.h"
 
 namespace vantorix {
 namespace {
+
+namespace codec = picture_codec;
 
 constexpr int kMillisecondsPerSecond = 1000;
 
@@ -21,41 +22,72 @@ bool tooLarge(const PixelSize& size)
            size.pixels() > kMaxImportPixels;
 }
 
-// Turned and scaled as the screen wants it, then taken cell by cell (the
-// picture's blue, green, red to the cell's red, green, blue).
-ScreenFrame frameOf(cv::Mat image, const ScreenGeometry& geometry, bool& scaled)
+// Where the module may be: beside the program (a build), under the
+// installation's library folder, or where this build put it (tests run from
+// a folder of their own). Never a folder taken from the environment.
+std::vector<std::filesystem::path> codecCandidates()
 {
-    if (geometry.turned) {
-        cv::transpose(image, image);
-        cv::flip(image, image, 0);
-    }
-    if (image.cols != geometry.width || image.rows != geometry.height) {
-        cv::Mat resized;
-        cv::resize(image, resized, cv::Size(geometry.width, geometry.height), 0, 0, cv::INTER_NEAREST);
-        image = resized;
-        scaled = true;
-    }
-    ScreenFrame frame(geometry.width, geometry.height);
-    for (int row = 0; row < geometry.height; ++row) {
-        const auto* line = image.ptr<cv::Vec3b>(row);
-        for (int column = 0; column < geometry.width; ++column) {
-            const cv::Vec3b& bgr = line[column];
-            frame.setCell(row, column, {{bgr[2], bgr[1], bgr[0]}, true});
+    const std::filesystem::path exe = ExecutableFolder();
+    return {exe / VANTORIX_PICTURE_CODEC_NAME,
+            exe.parent_path() / VANTORIX_INSTALL_LIBDIR / "vantorix" / VANTORIX_PICTURE_CODEC_NAME,
+            VANTORIX_PICTURE_CODEC_BUILT};
+}
+
+const codec::Codec* loadCodec()
+{
+    for (const std::filesystem::path& candidate : codecCandidates()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(candidate, error))
+            continue;
+        // Kept for the program's life: OpenCV's threads and its codecs'
+        // registrations do not survive an unload.
+        void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            debugLinef("picture codec: %s", ::dlerror());
+            continue;
         }
+        using Entry = const codec::Codec* (*)();
+        const auto entry = reinterpret_cast<Entry>(::dlsym(module, codec::kEntryPoint));
+        const codec::Codec* found = entry ? entry() : nullptr;
+        if (found && found->version == codec::kPictureCodecVersion)
+            return found;
+        debugLinef("picture codec: %s is not this build's module", candidate.c_str());
     }
+    debugLine("picture codec: no module found; pictures cannot be read or written");
+    return nullptr;
+}
+
+// Loaded the first time a picture is read or written.
+const codec::Codec* pictureCodec()
+{
+    static std::once_flag once;
+    static const codec::Codec* loaded = nullptr;
+    std::call_once(once, [] { loaded = loadCodec(); });
+    return loaded;
+}
+
+codec::Target targetOf(const ScreenGeometry& geometry)
+{
+    return {geometry.width, geometry.height, geometry.turned};
+}
+
+// Every cell drawn, in the picture's colours.
+ScreenFrame frameOf(const codec::RgbImage& image)
+{
+    ScreenFrame frame(image.width, image.height);
+    const std::uint8_t* pixel = image.rgb.data();
+    for (int row = 0; row < image.height; ++row)
+        for (int column = 0; column < image.width; ++column, pixel += 3)
+            frame.setCell(row, column, {{pixel[0], pixel[1], pixel[2]}, true});
     return frame;
 }
 
-cv::Mat imageOf(const ScreenFrame& frame)
+codec::RgbImage imageOf(const ScreenFrame& frame)
 {
-    cv::Mat image(frame.height(), frame.width(), CV_8UC3);
-    for (int row = 0; row < frame.height(); ++row) {
-        auto* line = image.ptr<cv::Vec3b>(row);
-        for (int column = 0; column < frame.width(); ++column) {
-            const PixelColour colour = frame.cell(row, column).colour;
-            line[column] = cv::Vec3b(colour.blue, colour.green, colour.red);
-        }
-    }
+    codec::RgbImage image{frame.width(), frame.height(), {}};
+    image.rgb.reserve(frame.cells().size() * 3);
+    for (const ScreenCell& cell : frame.cells())
+        image.rgb.insert(image.rgb.end(), {cell.colour.red, cell.colour.green, cell.colour.blue});
     return image;
 }
 
@@ -64,6 +96,33 @@ ScreenImport failed(ImportError error)
     ScreenImport result;
     result.error = error;
     return result;
+}
+
+ScreenImport importOf(const codec::Decoded& decoded)
+{
+    if (!decoded.failure.empty())
+        debugLine(decoded.failure);
+    switch (decoded.outcome) {
+    case codec::Outcome::Unreadable:
+        return failed(ImportError::Unreadable);
+    case codec::Outcome::TooLarge:
+        return failed(ImportError::TooLarge);
+    case codec::Outcome::Done:
+        break;
+    }
+    ScreenImport result;
+    result.scaled = decoded.scaled;
+    result.frames.reserve(decoded.frames.size());
+    for (const codec::RgbImage& image : decoded.frames)
+        result.frames.push_back(frameOf(image));
+    return result;
+}
+
+bool written(const codec::Encoded& encoded)
+{
+    if (!encoded.failure.empty())
+        debugLine(encoded.failure);
+    return encoded.written;
 }
 
 } // namespace
@@ -77,17 +136,10 @@ ScreenImport ReadPicture(const std::filesystem::path& path, const ScreenGeometry
         return failed(ImportError::Unreadable);
     if (tooLarge(*header.size))
         return failed(ImportError::TooLarge);
-    cv::Mat image;
-    try {
-        image = cv::imread(path.string(), cv::IMREAD_COLOR);
-    } catch (const cv::Exception& e) {
-        debugLine(std::string("imread: ") + e.what());
-    }
-    if (image.empty())
+    const codec::Codec* codec = pictureCodec();
+    if (!codec)
         return failed(ImportError::Unreadable);
-    ScreenImport result;
-    result.frames.push_back(frameOf(image, geometry, result.scaled));
-    return result;
+    return importOf(codec->readPicture(path.string(), targetOf(geometry)));
 }
 
 ScreenImport ReadAnimation(const std::filesystem::path& path, const ScreenGeometry& geometry, std::size_t maxFrames)
@@ -99,54 +151,34 @@ ScreenImport ReadAnimation(const std::filesystem::path& path, const ScreenGeomet
         if (!header.complete)
             return failed(ImportError::Unreadable);
     }
-    ScreenImport result;
-    try {
-        cv::VideoCapture capture(path.string(), cv::CAP_FFMPEG);
-        if (!capture.isOpened())
-            return failed(ImportError::Unreadable);
-        const PixelSize size{static_cast<std::int64_t>(capture.get(cv::CAP_PROP_FRAME_WIDTH)),
-                             static_cast<std::int64_t>(capture.get(cv::CAP_PROP_FRAME_HEIGHT))};
-        if (tooLarge(size))
-            return failed(ImportError::TooLarge);
-        cv::Mat image;
-        while (result.frames.size() < maxFrames && capture.read(image) && !image.empty())
-            result.frames.push_back(frameOf(image, geometry, result.scaled));
-    } catch (const cv::Exception& e) {
-        debugLine(std::string("VideoCapture: ") + e.what());
+    const codec::Codec* codec = pictureCodec();
+    if (!codec)
         return failed(ImportError::Unreadable);
-    }
-    if (result.frames.empty() && maxFrames > 0)
+    ScreenImport result =
+        importOf(codec->readAnimation(path.string(), targetOf(geometry), maxFrames, kMaxImportPixels));
+    if (result.error == ImportError::None && result.frames.empty() && maxFrames > 0)
         return failed(ImportError::Unreadable);
     return result;
 }
 
 bool WritePicture(const std::filesystem::path& path, const ScreenFrame& frame)
 {
-    try {
-        return cv::imwrite(path.string(), imageOf(frame));
-    } catch (const cv::Exception& e) {
-        debugLine(std::string("imwrite: ") + e.what());
-        return false;
-    }
+    const codec::Codec* codec = pictureCodec();
+    return codec && written(codec->writePicture(path.string(), imageOf(frame)));
 }
 
 bool WriteVideo(const std::filesystem::path& path, std::span<const ScreenFrame> frames, int intervalMs)
 {
-    if (frames.empty())
+    const codec::Codec* codec = pictureCodec();
+    if (frames.empty() || !codec)
         return false;
+    std::vector<codec::RgbImage> images;
+    images.reserve(frames.size());
+    for (const ScreenFrame& frame : frames)
+        images.push_back(imageOf(frame));
     const double fps = static_cast<double>(kMillisecondsPerSecond) / std::max(intervalMs, 1);
-    try {
-        cv::VideoWriter writer(path.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), fps,
-                               cv::Size(frames.front().width(), frames.front().height()), true);
-        if (!writer.isOpened())
-            return false;
-        for (const ScreenFrame& frame : frames)
-            writer.write(imageOf(frame));
-        writer.release();
-    } catch (const cv::Exception& e) {
-        debugLine(std::string("VideoWriter: ") + e.what());
+    if (!written(codec->writeVideo(path.string(), images, fps)))
         return false;
-    }
     std::error_code error;
     return std::filesystem::file_size(path, error) > 0 && !error;
 }

@@ -71,7 +71,7 @@ public:
         if (!hasAccess(m_endpoint->access, HidAccess::Write) || report.empty())
             return {HidIoStatus::Failed, 0};
         // The report waits for its frame on the wire.
-        const auto sent = SimClock::now() + m_bus->latency;
+        const auto sent = m_bus->wireTime(SimClock::now());
         for (;;) {
             if (m_endpoint->aborted)
                 return {HidIoStatus::Aborted, 0};
@@ -326,7 +326,7 @@ bool SimulatedBackend::pushEvent(std::string_view product, std::uint16_t code)
     const std::array<std::uint8_t, kEventReportSize> report{
         kEventReportId, static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8), 0, 0};
     m_bus->deliver(*index, static_cast<std::size_t>(events - interfaces.begin()), report,
-                   SimClock::now() + m_bus->latency);
+                   m_bus->wireTime(SimClock::now()));
     return true;
 }
 
@@ -334,6 +334,12 @@ void SimulatedBackend::setLatency(std::chrono::microseconds perReport)
 {
     std::lock_guard lock(m_bus->mutex);
     m_bus->latency = perReport < std::chrono::microseconds::zero() ? std::chrono::microseconds::zero() : perReport;
+}
+
+void SimulatedBackend::setFrameLink(std::chrono::microseconds frame)
+{
+    std::lock_guard lock(m_bus->mutex);
+    m_bus->frame = frame < std::chrono::microseconds::zero() ? std::chrono::microseconds::zero() : frame;
 }
 
 int SimulatedBackend::openConnections(std::string_view product) const

@@ -115,6 +115,11 @@ public:
     // Each report then takes this long on the wire: a write returns after
     // one period and its reply can be read one period later. 0: none.
     void setLatency(std::chrono::microseconds perReport);
+    // Reports then travel on a fixed grid of frames, as on a full-speed
+    // interrupt link: a report waits for the next frame's start and its reply
+    // for the frame after. Time lost between frames is not added up, as it is
+    // with setLatency. 0: off, setLatency applies again.
+    void setFrameLink(std::chrono::microseconds frame);
 
     // Connections to the product's interfaces that are open and not aborted.
     int openConnections(std::string_view product) const;

@@ -188,7 +188,16 @@ void SimulatedBus::handleWrite(const SimEndpoint& from, std::span<const std::uin
     if (!row.interfaces[from.interface].commands || report.empty() || report[0] != kCommandReportId)
         return;
     for (const Reply& reply : answerCommand(from.product, report))
-        deliver(from.product, from.interface, std::span(reply.bytes).first(reply.length), now + latency);
+        deliver(from.product, from.interface, std::span(reply.bytes).first(reply.length), wireTime(now));
+}
+
+SimClock::time_point SimulatedBus::wireTime(SimClock::time_point now) const
+{
+    if (frame <= std::chrono::microseconds::zero())
+        return now + latency;
+    // The host polls once a frame, so a report waits for the next frame's start.
+    const auto framesSoFar = now.time_since_epoch() / frame;
+    return SimClock::time_point(std::chrono::duration_cast<SimClock::duration>((framesSoFar + 1) * frame));
 }
 
 void SimulatedBus::deliver(std::size_t product, std::size_t interface, std::span<const std::uint8_t> report,

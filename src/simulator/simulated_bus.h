@@ -94,6 +94,10 @@ struct SimulatedBus {
     ReportLog reportLog = ReportLog::Keep;
     std::deque<ReceivedReport> received; // at most SimulatedBackend::kReportLogLimit
     std::chrono::microseconds latency{0};
+    std::chrono::microseconds frame{0}; // a fixed frame grid instead of `latency` when set
+
+    // When a report handed to the wire at `now` arrives at the other end.
+    SimClock::time_point wireTime(SimClock::time_point now) const;
 
 private:
     // One reply as it goes on the wire: a fault may cut it short.

@@ -253,6 +253,27 @@ TEST(SimulatedBackend, LatencyDelaysWriteAndReply)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms);
 }
 
+// On a frame link the request goes out at the next frame's start and its
+// reply comes one frame later, however late the writer was in its frame.
+TEST(SimulatedBackend, AFrameLinkSendsEachReportAtTheNextFrameStart)
+{
+    constexpr auto kFrame = 5ms;
+    const auto backend = SimulatedBackend::create("kb-b");
+    backend->setFrameLink(kFrame);
+    HidDevice device(*backend);
+    ASSERT_TRUE(device.Open(*backend->commandPath("kb-b"), HidAccess::ReadWrite, HidSharing::ReadWrite));
+    const auto frameOf = [&](std::chrono::steady_clock::time_point at) { return at.time_since_epoch() / kFrame; };
+    for (int exchange = 0; exchange < 3; ++exchange) {
+        const auto written = std::chrono::steady_clock::now();
+        ASSERT_TRUE(roundTrip(device, command(CommandCode::BeginConfig)));
+        const auto answered = std::chrono::steady_clock::now();
+        const auto received = backend->received("kb-b");
+        ASSERT_FALSE(received.empty());
+        EXPECT_GT(frameOf(received.back().at), frameOf(written)) << "the request waits for the next frame";
+        EXPECT_GT(frameOf(answered), frameOf(received.back().at)) << "the reply comes in a later frame";
+    }
+}
+
 // Writes `count` event-interface reports, which the firmware takes without
 // answering.
 void writeReports(SimulatedBackend& backend, std::size_t count)

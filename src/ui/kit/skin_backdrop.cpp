@@ -1,7 +1,9 @@
 #include "skin_backdrop.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -9,25 +11,46 @@
 #include "skin_path.h"
 
 namespace vantorix::ui {
+namespace {
 
-QImage LoadBackgroundImage(const QString& path)
+// How long the decoded picture outlives the last size change: a window being
+// resized is scaled again without decoding the file each time.
+constexpr std::chrono::seconds kKeepDecoded{5};
+
+} // namespace
+
+QByteArray ReadBackgroundFile(const QString& path)
 {
     QString file;
     if (QDir::isAbsolutePath(path))
         file = path;
     else if (IsSkinRelativeName(path))
         file = FindSkinFile(path);
-    if (file.isEmpty())
-        return QImage();
-    // The file says what it is, not its name: a picture named ".png" that is
-    // not one is refused by the decoder rather than read as something else.
-    QImageReader reader(file);
+    QFile in(file);
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return in.readAll();
+}
+
+QImage DecodeBackground(const QByteArray& encoded)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    // The bytes say what they are, not the file's name: a picture named
+    // ".png" that is not one is refused by the decoder rather than read as
+    // something else.
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxBackgroundSize.width() || size.height() > kMaxBackgroundSize.height()))
         reader.setScaledSize(size.scaled(kMaxBackgroundSize, Qt::KeepAspectRatio));
     return reader.read();
+}
+
+QImage LoadBackgroundImage(const QString& path)
+{
+    return DecodeBackground(ReadBackgroundFile(path));
 }
 
 QImage CoverImage(const QImage& picture, QSize size)
@@ -48,17 +71,25 @@ SkinBackdrop::SkinBackdrop(QWidget* root) : QWidget(root)
     lower();
     root->installEventFilter(this);
     hide();
+    m_dropDecoded.setSingleShot(true);
+    m_dropDecoded.setTimerType(Qt::VeryCoarseTimer);
+    m_dropDecoded.setInterval(kKeepDecoded);
+    connect(&m_dropDecoded, &QTimer::timeout, this, [this] { m_decoded = QImage(); });
 }
 
 void SkinBackdrop::setBackground(QColor colour, const QString& image)
 {
     m_colour = colour;
-    if (image != m_imagePath || m_image.isNull()) {
+    if (image != m_imagePath || m_encoded.isEmpty()) {
         m_imagePath = image;
-        m_image = image.isEmpty() ? QImage() : LoadBackgroundImage(image);
+        m_encoded = image.isEmpty() ? QByteArray() : ReadBackgroundFile(image);
+        m_decoded = DecodeBackground(m_encoded);
+        if (m_decoded.isNull())
+            m_encoded.clear();
         m_scaled = QPixmap();
+        m_dropDecoded.start(); // a hidden window may not paint for long
     }
-    setVisible(m_colour.alpha() > 0 || !m_image.isNull());
+    setVisible(m_colour.alpha() > 0 || hasPicture());
     update();
 }
 
@@ -74,14 +105,17 @@ void SkinBackdrop::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (m_colour.alpha() > 0)
         painter.fillRect(rect(), m_colour);
-    if (m_image.isNull())
+    if (!hasPicture())
         return;
     const qreal ratio = devicePixelRatioF();
     const QSize target = size() * ratio;
     if (m_scaled.size() != target) {
         // Scaled once per size, not on every paint.
-        m_scaled = QPixmap::fromImage(CoverImage(m_image, target));
+        if (m_decoded.isNull())
+            m_decoded = DecodeBackground(m_encoded);
+        m_scaled = QPixmap::fromImage(CoverImage(m_decoded, target));
         m_scaled.setDevicePixelRatio(ratio);
+        m_dropDecoded.start();
     }
     painter.drawPixmap(0, 0, m_scaled);
 }

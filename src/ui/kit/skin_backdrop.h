@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 namespace vantorix::ui {
@@ -16,6 +18,11 @@ inline constexpr QSize kMaxBackgroundSize{3840, 2400};
 // anywhere. The file is only ever decoded as a picture. Null when the name is
 // refused or the file is missing or cannot be read as a picture.
 QImage LoadBackgroundImage(const QString& path);
+
+// The two halves of LoadBackgroundImage: the file's bytes as they are (empty
+// when the name is refused or the file is missing), and the picture in them.
+QByteArray ReadBackgroundFile(const QString& path);
+QImage DecodeBackground(const QByteArray& encoded);
 
 // The picture scaled to cover `size` whole, keeping its proportions, and cut
 // evenly at the sides that stand over.
@@ -37,7 +44,7 @@ public:
 
     QColor colour() const { return m_colour; }
     QString imagePath() const { return m_imagePath; }
-    bool hasPicture() const { return !m_image.isNull(); }
+    bool hasPicture() const { return !m_encoded.isEmpty(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,7 +53,11 @@ protected:
 private:
     QColor m_colour;
     QString m_imagePath;
-    QImage m_image;
+    // The picture is kept as its file holds it, a fraction of its decoded
+    // size; decoded, it is kept only while the size may still change.
+    QByteArray m_encoded;
+    QImage m_decoded;
+    QTimer m_dropDecoded;
     QPixmap m_scaled; // the picture at the current size
 };
 

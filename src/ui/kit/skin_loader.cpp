@@ -1,5 +1,6 @@
 #include "skin_loader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLayout>
@@ -22,11 +23,23 @@ bool isPlaceholder(const QWidget* widget)
 
 } // namespace
 
+detail::LibraryPathsSetAside::LibraryPathsSetAside() : m_libraryPaths(QCoreApplication::libraryPaths())
+{
+    QCoreApplication::setLibraryPaths({});
+}
+
+void detail::LibraryPathsSetAside::restoreLibraryPaths()
+{
+    QCoreApplication::setLibraryPaths(m_libraryPaths);
+}
+
 SkinLoader::SkinLoader(const QString& skinFolder, const ControlRegistry& controls, QObject* parent)
     : QUiLoader(parent), m_folder(skinFolder), m_controls(controls)
 {
     // Icons and pixmaps named in a layout are relative to the skin folder.
     setWorkingDirectory(QDir(skinFolder));
+    restoreLibraryPaths();
+    clearPluginPaths();
 }
 
 std::optional<QString> SkinLoader::resolve(const QString& fileName) const

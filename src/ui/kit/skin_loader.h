@@ -10,6 +10,21 @@
 
 namespace vantorix::ui {
 
+namespace detail {
+// QUiLoader loads every Qt Designer plugin on the library paths while it is
+// built. Layouts use Qt's widgets and our controls only, and one of those
+// plugins brings Qt Quick with it; so SkinLoader builds its QUiLoader with
+// no library paths and puts them back right after.
+class LibraryPathsSetAside {
+protected:
+    LibraryPathsSetAside();
+    void restoreLibraryPaths();
+
+private:
+    QStringList m_libraryPaths;
+};
+} // namespace detail
+
 // Loads Qt Designer layouts (.ui) from the skin folder at run time.
 //
 // Classes found in the control registry are created through it; everything
@@ -22,7 +37,7 @@ namespace vantorix::ui {
 // Layout names are relative to the skin folder: plain file names, optionally
 // below plain folder names ("controls/keyset.ui"). Absolute names, "..", and
 // names that lead outside the folder through a link are refused.
-class SkinLoader : public QUiLoader {
+class SkinLoader : private detail::LibraryPathsSetAside, public QUiLoader {
 public:
     static constexpr int kMaxIncludeDepth = 8;
     static constexpr char kIncludeClass[] = "Include";
