@@ -80,9 +80,8 @@ constexpr Row kRows[] = {
     {"Idle, window hidden: wake-ups per second", "app_bench", "IdleWithFourDevices/window_hidden", "wakeups_per_second",
      Goal::AtMost, 5, 1, "/s", "a thread still wakes on a timer; app_bench lists the wake-ups per thread"},
     {"Idle resident memory, four devices", "app_bench", "IdleWithFourDevices/window_shown", "resident_mb", Goal::AtMost, 100, 1,
-     "MB", "about half is mapped library code shared with other processes: Qt, and what OpenCV's picture import "
-     "pulls in at start (GDAL, DICOM, SVG, Qt Quick); the heap holds about 58 MB. Loading the picture import only "
-     "when a picture is imported, and a heap profile of the idle program, are the way to the goal"},
+     "MB", "the heap holds about 44 MB, half of it the style sheet's rules cached for every widget of the four "
+     "device pages, shown or not; building a device's page when it is first shown would reach it"},
     {"Start to window shown", "app_bench", "StartupToShownWindow", "shown_ms", Goal::AtMost, 500, 1, "ms",
      "the skin's layouts and pictures are all loaded before the window shows; loading the device pages after it "
      "would shorten it"},

@@ -61,6 +61,26 @@ TEST_F(CommandServiceTest, ALightingChangeReachesTheDeviceAndShowsOnThePage)
         << "effect " << combo->currentData().toInt() << ", brightness " << brightness->value();
 }
 
+// The program reads a new device's tables a moment after it came; a command
+// sent in between waits for them instead of failing on a device that is
+// open but not read yet.
+TEST_F(CommandServiceTest, ACommandSentBeforeTheDeviceIsReadyWaitsForIt)
+{
+    const auto keyboard = [&]() -> const DeviceListItem* {
+        for (const DeviceListItem& item : window->deviceManager().items())
+            if (item.device && item.device->objectKind() == DeviceKind::Keyboard && item.device->channel().isOpen())
+                return &item;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return keyboard() != nullptr; }));
+    ASSERT_FALSE(keyboard()->ready) << "the keyboard was read already: nothing to wait for";
+
+    const auto reply = runCommand({"--simulate", "keys", "set", "kb-b", "64", "media_mute"});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->exitCode, 0) << reply->err;
+    EXPECT_TRUE(keyboard()->ready);
+}
+
 TEST_F(CommandServiceTest, RepliesTellWhatTheToolWouldTell)
 {
     ASSERT_TRUE(readyPage(DeviceKind::Keyboard));

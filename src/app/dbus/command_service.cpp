@@ -1,8 +1,11 @@
 #include "app/dbus/command_service.h"
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "devices/device_manager.h"
 #include "platform/debug_line.h"
@@ -59,6 +62,18 @@ bool stillListed(DeviceManager& devices, const CQuillonUSBDevice* device)
     return devices.itemOf(device) >= 0;
 }
 
+// A device the program has just found reads its tables a moment later, as
+// the tool alone does before it runs a command; a command waits for that,
+// looking again now and then, but not for a device that never gets there.
+constexpr std::chrono::seconds kReadyWait{5};
+constexpr std::chrono::milliseconds kReadyLook{50};
+
+bool readyFor(DeviceManager& devices, const CQuillonUSBDevice* device)
+{
+    const int item = devices.itemOf(device);
+    return item >= 0 && devices.items()[static_cast<std::size_t>(item)].ready;
+}
+
 } // namespace
 
 class CommandService::Host final : public cli::DeviceHost {
@@ -110,14 +125,36 @@ private:
 
     // Runs `use` on the device `find` picks on the UI thread, on that
     // device's work queue; then the window shows what it changed.
-    std::optional<int> runOn(std::function<CQuillonUSBDevice*(DeviceManager&)> find, const cli::DeviceUse& use)
+    std::optional<int> runOn(const std::function<CQuillonUSBDevice*(DeviceManager&)>& find, const cli::DeviceUse& use)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + kReadyWait;
+        for (;;) {
+            auto starting = std::make_shared<std::atomic<bool>>(false);
+            const bool waitForReady = std::chrono::steady_clock::now() < giveUp;
+            std::optional<int> ran = runOnce(find, use, waitForReady ? starting : nullptr);
+            if (!*starting)
+                return ran;
+            std::this_thread::sleep_for(kReadyLook);
+        }
+    }
+
+    // One try of runOn; with `starting`, a device not ready yet is left
+    // alone and `starting` set.
+    std::optional<int> runOnce(const std::function<CQuillonUSBDevice*(DeviceManager&)>& find,
+                               const cli::DeviceUse& use, std::shared_ptr<std::atomic<bool>> starting)
     {
         auto result = std::make_shared<std::promise<std::optional<int>>>();
         std::future<std::optional<int>> done = result->get_future();
         std::shared_ptr<Shared> shared = m_shared;
-        shared->toUi([shared, find = std::move(find), &use, result] {
+        // `find` and `use` are only touched while this thread waits.
+        shared->toUi([shared, &find, &use, result, starting] {
             CQuillonUSBDevice* device = find(shared->devices);
             if (!device) {
+                result->set_value(std::nullopt);
+                return;
+            }
+            if (starting && !readyFor(shared->devices, device)) {
+                *starting = true;
                 result->set_value(std::nullopt);
                 return;
             }
