@@ -49,8 +49,10 @@ const codec::Codec* loadCodec()
         using Entry = const codec::Codec* (*)();
         const auto entry = reinterpret_cast<Entry>(::dlsym(module, codec::kEntryPoint));
         const codec::Codec* found = entry ? entry() : nullptr;
-        if (found && found->version == codec::kPictureCodecVersion)
+        if (found && found->version == codec::kPictureCodecVersion) {
+            debugLinef("picture codec: %s", candidate.c_str());
             return found;
+        }
         debugLinef("picture codec: %s is not this build's module", candidate.c_str());
     }
     debugLine("picture codec: no module found; pictures cannot be read or written");

@@ -18,6 +18,7 @@ expected=(
   usr/bin/vantorix
   usr/bin/vantorix-cli
   usr/bin/vantorix-audio-capture
+  usr/lib/vantorix/vantorix-picture-codec.so
   usr/share/vantorix/DefaultData
   usr/share/vantorix/skin/main.ui
   usr/share/vantorix/skin/lan_en.xml
@@ -42,4 +43,10 @@ fi
 XDG_DATA_HOME="$work/home/data" XDG_STATE_HOME="$work/home/state" \
   "$work/root/usr/bin/vantorix-cli" --simulate=kb-b show kb-b >"$work/show.json"
 grep -q '"SelectItem"' "$work/show.json" || { cat "$work/show.json"; exit 1; }
+# It loads the picture codec from its own prefix, not from the build.
+XDG_DATA_HOME="$work/home/data" XDG_STATE_HOME="$work/home/state" VANTORIX_DEBUG=1 \
+  "$work/root/usr/bin/vantorix-cli" --simulate=kb-b screen export kb-b "$work/frame.png" >"$work/export.log" 2>&1 \
+  || { cat "$work/export.log"; exit 1; }
+grep -qx "picture codec: $work/root/usr/lib/vantorix/vantorix-picture-codec.so" "$work/export.log" \
+  || { grep "picture codec" "$work/export.log"; echo "the picture codec was not taken from the package"; exit 1; }
 echo "package ok: $(basename "$deb")"
