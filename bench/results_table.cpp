@@ -80,10 +80,10 @@ constexpr Row kRows[] = {
     {"Idle, window hidden: wake-ups per second", "app_bench", "IdleWithFourDevices/window_hidden", "wakeups_per_second",
      Goal::AtMost, 5, 1, "/s", "a thread still wakes on a timer; app_bench lists the wake-ups per thread"},
     {"Idle resident memory, four devices", "app_bench", "IdleWithFourDevices/window_shown", "resident_mb", Goal::AtMost, 100, 1,
-     "MB", "the heap holds about 44 MB, half of it the style sheet's rules cached for every widget of the four "
-     "device pages, shown or not; building a device's page when it is first shown would reach it"},
+     "MB", "most of the heap is the style sheet's rules, cached for every widget of the shown devices' pages; "
+     "pages that build their tabs when first opened would need less"},
     {"Start to window shown", "app_bench", "StartupToShownWindow", "shown_ms", Goal::AtMost, 500, 1, "ms",
-     "the skin's layouts and pictures are all loaded before the window shows; loading the device pages after it "
+     "the main layout, its pictures and the style sheet are loaded before the window shows; a lighter skin "
      "would shorten it"},
     {"Profile load (keyboard, 146 KB), median", "profile_bench", "BM_Profile/0", "p50_ms", Goal::AtMost, 2, 1, "ms",
      "the JSON reader builds a whole tree; reading straight into the profile data would save that"},

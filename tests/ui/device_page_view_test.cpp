@@ -42,11 +42,14 @@ protected:
         Skin::setCurrent(nullptr);
     }
 
-    // The device and page of a new device of the kind of match row `row`.
+    // The device and page of a new device of the kind of match row `row`,
+    // shown in the list (its page is built then).
     std::pair<CQuillonUSBDevice*, DevicePageView*> create(int row)
     {
         EXPECT_TRUE(manager.CreateDevice(row, 0));
         const int item = static_cast<int>(manager.items().size()) - 1;
+        EXPECT_EQ(list.page(item), nullptr) << "a page is built when its device is first shown";
+        manager.ShowDeviceItem(item, true, false);
         return {manager.items()[item].device, list.page(item)};
     }
 

@@ -28,7 +28,6 @@ DeviceListView::DeviceListView(const Skin& skin, DeviceManager& manager, QWidget
     }
     // Page 0 of each switch is the skin's own "nothing selected" page.
     m_powerBase = m_powerSwitch ? m_powerSwitch->count() : 0;
-    m_deviceBase = m_deviceSwitch ? m_deviceSwitch->count() : 0;
 }
 
 CDeviceOptionUI* DeviceListView::option(int item) const
@@ -72,12 +71,25 @@ void DeviceListView::deviceCreated(int item)
     views.option = new CDeviceOptionUI(m_skin, item, m_list);
     if (m_list && m_list->layout())
         m_list->layout()->addWidget(views.option);
-    views.page = new DevicePageView(m_skin, *entry.device, m_deviceSwitch);
-    views.page->setContext(m_pageContext);
-    if (m_deviceSwitch)
-        m_deviceSwitch->insertWidget(m_deviceBase + entry.pageIndex, views.page);
     itemChanged(item);
+}
+
+DevicePageView* DeviceListView::buildPage(int item)
+{
+    if (item < 0 || item >= static_cast<int>(m_views.size()))
+        return nullptr;
+    Views& views = m_views[item];
+    if (views.page)
+        return views.page;
+    // A page is most of the window's widgets: it is built when its device
+    // is first shown, not for every device object the list keeps.
+    views.page = new DevicePageView(m_skin, *m_manager.items()[item].device, m_deviceSwitch);
+    views.page->setContext(m_pageContext);
+    views.page->setSyncAvailable(m_syncAvailable);
+    if (m_deviceSwitch)
+        m_deviceSwitch->addWidget(views.page);
     emit deviceAdded(item);
+    return views.page;
 }
 
 void DeviceListView::itemChanged(int item)
@@ -85,6 +97,8 @@ void DeviceListView::itemChanged(int item)
     if (item < 0 || item >= static_cast<int>(m_views.size()))
         return;
     const DeviceListItem& entry = m_manager.items()[item];
+    if (entry.shown)
+        buildPage(item);
     if (m_views[item].option)
         m_views[item].option->showItem(entry);
     if (m_views[item].power)
@@ -110,15 +124,24 @@ void DeviceListView::listChanged()
 {
     // Synchronised lighting is offered while two or more devices are shown.
     const auto& items = m_manager.items();
-    const bool several = std::count_if(items.begin(), items.end(), [](const DeviceListItem& i) { return i.shown; }) > 1;
+    m_syncAvailable = std::count_if(items.begin(), items.end(), [](const DeviceListItem& i) { return i.shown; }) > 1;
+    for (int item = 0; item < static_cast<int>(m_views.size()); ++item)
+        if (items[static_cast<std::size_t>(item)].shown)
+            buildPage(item);
     for (const Views& views : m_views)
         if (views.page)
-            views.page->setSyncAvailable(several);
+            views.page->setSyncAvailable(m_syncAvailable);
     const bool none = m_manager.noDeviceHintVisible();
     if (m_hint)
         m_hint->setVisible(none);
-    if (m_deviceSwitch)
-        m_deviceSwitch->setCurrentIndex(none ? 0 : m_deviceBase + m_manager.devicePage());
+    // The manager names the current page by its item's number.
+    DevicePageView* current = none ? nullptr : buildPage(m_manager.devicePage());
+    if (m_deviceSwitch) {
+        if (current)
+            m_deviceSwitch->setCurrentWidget(current);
+        else
+            m_deviceSwitch->setCurrentIndex(0);
+    }
     if (m_powerSwitch) {
         m_powerSwitch->setCurrentIndex(none ? 0 : m_powerBase + m_manager.powerPage());
         m_powerSwitch->setVisible(!none && m_manager.powerContainerVisible());

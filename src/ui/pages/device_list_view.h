@@ -28,6 +28,7 @@ public:
 
     CDeviceOptionUI* option(int item) const;
     CMpDevicePowerUI* powerItem(int item) const;
+    // A device's page, once it was built: when its device was first shown.
     DevicePageView* page(int item) const;
     DevicePageView* pageOf(const CQuillonUSBDevice* device) const;
     // What every page, present and future, needs from the window.
@@ -53,7 +54,8 @@ Q_SIGNALS:
     void activation();
     void currentDeviceGone(int item);
     void messageFromDevice(int message, int param);
-    // A device was added to the window (its page and items exist).
+    // A device's page was built (its device is shown for the first time);
+    // its list and power items exist since its device object came.
     void deviceAdded(int item);
 
 private:
@@ -63,6 +65,9 @@ private:
         QPointer<DevicePageView> page;
     };
 
+    // The device's page, built the first time it is needed.
+    DevicePageView* buildPage(int item);
+
     const Skin& m_skin;
     DeviceManager& m_manager;
     QPointer<QWidget> m_list;
@@ -70,7 +75,7 @@ private:
     QPointer<QStackedWidget> m_deviceSwitch;
     QPointer<QWidget> m_hint;
     int m_powerBase = 0;  // pages the skin puts before the first power item
-    int m_deviceBase = 0; // pages the skin puts before the first device page
+    bool m_syncAvailable = false;
     std::vector<Views> m_views;
     PageContext m_pageContext;
 };
