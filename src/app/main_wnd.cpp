@@ -106,6 +106,8 @@ CMainWnd::CMainWnd(ui::Skin& skin, HidBackend& backend, MainWndOptions options)
 
     DeviceManagerOptions managerOptions;
     managerOptions.userDataFolder = UserDataFolder();
+    if (!options.defaultDataFolder.empty())
+        managerOptions.defaultDataFolder = options.defaultDataFolder;
     managerOptions.discoveryInterval = options.discoveryInterval;
     m_devices = std::make_unique<DeviceManager>(backend, *m_dispatcher, *m_timerService, managerOptions);
     m_deviceList = new ui::DeviceListView(skin, *m_devices, m_root);

@@ -51,6 +51,9 @@ struct MainWndOptions {
     std::function<bool()> notificationArea;
     // How often to look for a notification area that was missing at start.
     std::chrono::milliseconds trayWatchInterval{2000};
+    // The devices' default profiles and effect names; empty: the default
+    // data beside the program or installed with it.
+    std::filesystem::path defaultDataFolder;
     // The language list; empty: the one of the default data.
     std::filesystem::path languageConfig;
     // The language file of the desktop's language ("lan_cn.xml"). When set,

@@ -30,9 +30,7 @@ protected:
     }
 
     // The page of the first shown device of `kind`, once its device is ready
-    // (its effect list is on the panel) and no write is pending. A test
-    // program has no installed data beside it: the device takes the
-    // project's.
+    // (its effect list is on the panel) and no write is pending.
     ui::DevicePageView* readyPage(DeviceKind kind)
     {
         ui::DevicePageView* found = nullptr;
@@ -45,11 +43,7 @@ protected:
                 }
             if (!found || !ready)
                 return false;
-            CQuillonUSBDevice& device = found->device();
-            if (device.defaultDataFolder() != kProjectData) {
-                device.setDefaultDataFolder(kProjectData);
-                device.RefreshPage();
-            }
+            const CQuillonUSBDevice& device = found->device();
             auto* combo = pageControl<QComboBox>(found, "light_combo_modeSelect");
             return combo && combo->count() > 0 && !found->writes().busy() && device.work().idle()
                    && !found->refreshPending();

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 #include <QTest>
 
@@ -33,7 +35,9 @@ protected:
         : sim(sim::SimulatedBackend::create(products, nullptr, sim::ReportLog::Keep, simulatorMemory)),
           notificationArea(desktop.notificationArea)
     {
-        qputenv("XDG_DATA_HOME", QByteArray(VANTORIX_BUILD_DIR "/tests/app-data"));
+        // Each test process has profiles of its own: CTest runs window tests
+        // side by side, and one's saves must not land in another's files.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataFolder.string()));
         skin = std::make_unique<ui::Skin>(QStringLiteral(VANTORIX_SKIN_DIR));
         ui::Skin::setCurrent(skin.get());
         ui::registerControls(skin->controls());
@@ -41,6 +45,8 @@ protected:
         qApp->setStyleSheet(skin->styleSheet());
         app::MainWndOptions options;
         options.simulated = true;
+        // A test program has no default data beside it: the devices take the project's.
+        options.defaultDataFolder = VANTORIX_DEFAULT_DATA_DIR;
         options.startHidden = desktop.startHidden;
         options.discoveryInterval = std::chrono::milliseconds(5);
         options.notificationArea = [this] { return notificationArea; };
@@ -52,11 +58,15 @@ protected:
     {
         window.reset();
         ui::Skin::setCurrent(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(dataFolder, ignored);
     }
 
     // Lets the event loop run until the condition holds (bounded).
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
+    const std::filesystem::path dataFolder =
+        std::filesystem::temp_directory_path() / ("vantorix-window-test-" + std::to_string(::getpid()));
     std::unique_ptr<sim::SimulatedBackend> sim;
     bool notificationArea;
     std::unique_ptr<ui::Skin> skin;
