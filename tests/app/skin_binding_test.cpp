@@ -183,6 +183,11 @@ TEST_F(SkinBindingTest, AStoredPictureThatCannotBeShownGivesWayToTheDefault)
     std::ofstream(data / "pictures" / "not-a-picture.png") << "<html>not a picture</html>";
     const std::string absent = (data / "pictures" / "gone.png").string();
     const std::string bogus = (data / "pictures" / "not-a-picture.png").string();
+    // A PNG header in front of a file far larger than any picture (sparse:
+    // it takes no room on the disk), which must not be read whole.
+    const std::filesystem::path huge = data / "pictures" / "huge.png";
+    std::filesystem::copy_file(VANTORIX_SKIN_DIR "/images/backgrounds/nebula.png", huge);
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
     struct Case {
         const char* what;
         std::string lines;
@@ -190,6 +195,7 @@ TEST_F(SkinBindingTest, AStoredPictureThatCannotBeShownGivesWayToTheDefault)
     const Case cases[] = {
         {"missing own picture", "FLAGS=1\nIMAGE=" + absent + "\n"},
         {"own file that is no picture", "FLAGS=1\nIMAGE=" + bogus + "\n"},
+        {"own file far too large", "FLAGS=1\nIMAGE=" + huge.string() + "\n"},
         {"skin name leading out of the skin", "FLAGS=1\nIMAGE=../../etc/passwd\n"},
         {"colour that is no colour", "FLAGS=0\nIMAGE=common/background.png\nCOLOR=#zz\n"},
         {"nothing stored", "FLAGS=1\n"},

@@ -16,6 +16,9 @@ namespace {
 // How long the decoded picture outlives the last size change: a window being
 // resized is scaled again without decoding the file each time.
 constexpr std::chrono::seconds kKeepDecoded{5};
+// A file larger than this is not read as a background: any photograph fits
+// in it, and a film or a disk image is not read whole into memory.
+constexpr qint64 kMaxBackgroundFileBytes = qint64{256} * 1024 * 1024;
 
 } // namespace
 
@@ -27,7 +30,7 @@ QByteArray ReadBackgroundFile(const QString& path)
     else if (IsSkinRelativeName(path))
         file = FindSkinFile(path);
     QFile in(file);
-    if (file.isEmpty() || !in.open(QIODevice::ReadOnly))
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly) || in.size() > kMaxBackgroundFileBytes)
         return QByteArray();
     return in.readAll();
 }
