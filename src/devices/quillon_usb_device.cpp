@@ -116,6 +116,13 @@ void CQuillonUSBDevice::setLedCount(int count)
     m_ledEffects.assign(m_leds.count(), LedEffectParams{});
 }
 
+void CQuillonUSBDevice::ShowSynchronisedColour(std::uint32_t colour)
+{
+    std::lock_guard lock(m_lightingLock);
+    for (int led = 0; led < m_leds.count(); ++led)
+        m_leds.SetLedColour(led, colour);
+}
+
 void CQuillonUSBDevice::SetLedRecords(std::vector<LightListEntry> records)
 {
     std::lock_guard lock(m_lightingLock);
@@ -422,6 +429,10 @@ void CQuillonUSBDevice::lightingLoop(const StopEvent& stop)
         last += ticks * LightingSchedule::kPass;
         const LightingSchedule::Due due = schedule.advance(ticks, mode, speed);
         std::lock_guard lock(m_lightingLock);
+        // The synchronised lighting may have taken the LEDs during the sleep;
+        // its colours are written under this lock, so none is overwritten.
+        if (m_channel.synchronisedLighting())
+            continue;
         for (int run = 0; run < std::min(due.runs, kMaxCatchUpRuns); ++run)
             RunLightingStep(due.step, now);
         RunEveryPass(std::min(ticks, kMaxPassesPerWake), now);

@@ -168,6 +168,10 @@ public:
     virtual int PushLedFrame();
     void SetLedColour(int index, std::uint32_t colour) { m_leds.SetLedColour(index, colour); }
     std::uint32_t GetLedColour(int index) const { return m_leds.GetLedColour(index); }
+    // Every LED in one colour, under the lighting lock: the device's own
+    // lighting step, which checks the synchronised flag under it, never
+    // follows with its colours.
+    void ShowSynchronisedColour(std::uint32_t colour);
     virtual void OnDeviceReady() {}
     virtual void ReadBackSettings() {}
     virtual void ReadPowerStatus() {}

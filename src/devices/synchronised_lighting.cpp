@@ -106,8 +106,7 @@ void SynchronisedLighting::loop(const StopEvent& stop)
             ++m_steps;
         }
         for (CQuillonUSBDevice* device : following)
-            for (int led = 0; led < device->ledCount(); ++led)
-                device->SetLedColour(led, colour.word());
+            device->ShowSynchronisedColour(colour.word());
         // Steps keep their pace; after a stall the next comes one period on
         // instead of a burst that catches up.
         next += period;

@@ -134,7 +134,7 @@ class LanguageSwitchTest : public ::testing::Test {
 protected:
     LanguageSwitchTest() : sim(sim::SimulatedBackend::create("none", nullptr, sim::ReportLog::Keep))
     {
-        qputenv("XDG_DATA_HOME", QByteArray(VANTORIX_BUILD_DIR "/tests/app-data"));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((config.path() / "data").string()));
         ui::Skin::setCurrent(&skin);
         ui::registerControls(skin.controls());
         qApp->setStyleSheet(skin.styleSheet());

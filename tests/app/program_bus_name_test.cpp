@@ -14,8 +14,10 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,12 +33,15 @@ constexpr int kBoundMs = 15000;
 const QString kService = QStringLiteral("org.vantorix.Vantorix");
 
 // The program's environment in these tests: the offscreen desktop, simulated
-// devices, the test's data folder, debug lines into a file, and the given bus.
+// devices, debug lines into a file, profiles and settings in folders beside
+// it (tests run side by side and must not share files), and the given bus.
 QProcessEnvironment ProgramEnvironment(const QString& busAddress, const QString& debugFile)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral(VANTORIX_BUILD_DIR "/tests/app-data"));
+    const QDir own = QFileInfo(debugFile).dir();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), own.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), own.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     environment.insert(QStringLiteral("VANTORIX_DEBUG_FILE"), debugFile);
     environment.remove(QStringLiteral("VANTORIX_DEBUG"));
@@ -186,7 +191,8 @@ TEST(ProgramBusNameTest, CallsThroughTheServiceFileStartExactlyOneProgram)
     // As the installed service file, with the test's desktop and folders.
     std::ofstream(folder.filePath(QStringLiteral("org.vantorix.Vantorix.service")).toStdString())
         << "[D-BUS Service]\nName=org.vantorix.Vantorix\n"
-        << "Exec=/usr/bin/env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=" VANTORIX_BUILD_DIR "/tests/app-data"
+        << "Exec=/usr/bin/env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=" << folder.filePath(QStringLiteral("data")).toStdString()
+        << " XDG_CONFIG_HOME=" << folder.filePath(QStringLiteral("config")).toStdString()
         << " VANTORIX_DEBUG_FILE=" << lines.toStdString() << " " VANTORIX_PROGRAM " --simulate=kb-b --instance "
         << instance.toStdString() << "\n";
     const PrivateSessionBus bus(folder.path().toStdString());
@@ -259,19 +265,22 @@ TEST(ProgramBusNameTest, WithoutASessionBusTheProgramRunsAndSaysSoOnce)
     ASSERT_TRUE(program.process().waitForStarted());
     // The local-socket guard takes over: the program listens there.
     const QString socket = QDir(folder.path()).filePath(QStringLiteral("vantorix.socket"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, kBoundMs)) << ReadAll(lines).toStdString();
     // A second start still finds it, without a bus.
     Program second(ProgramEnvironment(QStringLiteral("unix:path=/nonexistent/vantorix-bus"),
                                       folder.filePath(QStringLiteral("second.log"))),
                    ProgramArguments(folder.path()));
     ASSERT_TRUE(second.process().waitForFinished(kBoundMs));
-    EXPECT_EQ(second.process().exitCode(), 0);
-    EXPECT_EQ(program.process().state(), QProcess::Running);
+    EXPECT_EQ(second.process().exitCode(), 0) << ReadAll(folder.filePath(QStringLiteral("second.log"))).toStdString();
+    EXPECT_EQ(program.process().state(), QProcess::Running) << ReadAll(lines).toStdString();
     program.process().terminate();
     ASSERT_TRUE(program.process().waitForFinished(kBoundMs));
 
-    const QStringList said = ReadAll(lines).split(QLatin1Char('\n')).filter(QLatin1String("session bus"));
-    EXPECT_EQ(said.size(), 1) << ReadAll(lines).toStdString();
+    // Each part that would have used the bus says so once at most; the one
+    // that answers other programs always does.
+    const QStringList said = ReadAll(lines).split(QLatin1Char('\n')).filter(QLatin1String("no session bus"));
+    EXPECT_EQ(said.filter(QLatin1String("other programs cannot reach")).size(), 1) << ReadAll(lines).toStdString();
+    EXPECT_EQ(QSet<QString>(said.begin(), said.end()).size(), said.size()) << ReadAll(lines).toStdString();
 }
 
 } // namespace

@@ -29,7 +29,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("VANTORIX_SIMULATE"), QStringLiteral("none"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral(VANTORIX_BUILD_DIR "/tests/app-data"));
+        // Profiles and settings of its own: tests run side by side and must not share files.
+        const QString own = folder.isEmpty() ? runtimeFolder : folder;
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(own).filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(own).filePath(QStringLiteral("config")));
         // No session bus: the local-socket guard is what these starts meet,
         // and no program of the user's on a real bus answers in its place.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));

@@ -206,7 +206,10 @@ TEST_F(DeviceManagerTest, SameModeFromTheMousePutsEachKindOnItsBreathingAndDrive
     manager->Start();
     plugAndWait("kb-b", kKbBSlot);
     plugAndWait("ms", kMsSlot);
-    clock.advance(1s); // both made ready
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(100ms);
+        return item(kMouseItem).ready && item(kSecondKeyboardItem).ready;
+    }));
     CQuillonUSBDevice& mouse = device(kMouseItem);
     CQuillonUSBDevice& keyboard = device(kSecondKeyboardItem);
     LightSetting from = mouse.lightSetting();
