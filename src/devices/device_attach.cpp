@@ -93,6 +93,7 @@ void DeviceManager::OnInterfaceArrived(int slot)
         m_heldSlotChanges.push_back({slot, true});
         return;
     }
+    m_slotsTakenIn.set(static_cast<std::size_t>(slot));
     const DeviceIdentity claimed = interfaceSlots()[slot];
     if (const KindLines* lines = linesFor(claimed.kind))
         debugLine(lines->added);
@@ -155,6 +156,7 @@ void DeviceManager::OnInterfaceRemoved(int slot)
         m_heldSlotChanges.push_back({slot, false});
         return;
     }
+    m_slotsTakenIn.reset(static_cast<std::size_t>(slot));
     const DeviceIdentity s = interfaceSlots()[slot];
     const KindLines* lines = linesFor(s.kind);
     if (lines)

@@ -217,6 +217,13 @@ bool DeviceManager::deviceWorkIdle() const
     return std::all_of(m_devices.begin(), m_devices.end(), [](const DevicePtr& d) { return d->work().idle(); });
 }
 
+int DeviceManager::lightingThreadCount() const
+{
+    const auto devices = std::count_if(m_devices.begin(), m_devices.end(),
+                                       [](const DevicePtr& d) { return d->lightingThreadRunning(); });
+    return static_cast<int>(devices) + (m_syncLighting->running() ? 1 : 0);
+}
+
 std::vector<CQuillonUSBDevice*> DeviceManager::devices() const
 {
     std::vector<CQuillonUSBDevice*> all;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -92,6 +93,9 @@ public:
     SynchronisedLighting& synchronisedLighting() { return *m_syncLighting; }
     // No device has work waiting or running on its work queue.
     bool deviceWorkIdle() const;
+    // Threads that sleep on the lighting clock: each device's lighting
+    // thread that runs, and the synchronised lighting's.
+    int lightingThreadCount() const;
     // Every device object, in creation order.
     std::vector<CQuillonUSBDevice*> devices() const;
 
@@ -124,6 +128,9 @@ public:
     void setAsleep(bool asleep);
     bool asleep() const { return m_asleep; }
     std::size_t heldChangeCount() const { return m_heldSlotChanges.size(); }
+    // The UI thread has taken in the slot's interface: its arrival ran and
+    // no removal since. Discovery marks a slot present before that.
+    bool slotTakenIn(int slot) const { return m_slotsTakenIn.test(static_cast<std::size_t>(slot)); }
 
     // DeviceObserver: what the devices report.
     void powerStatusChanged(CQuillonUSBDevice& device, const PowerStatusBytes& status) override;
@@ -212,6 +219,7 @@ private:
     };
     bool m_asleep = false;
     std::vector<HeldSlotChange> m_heldSlotChanges;
+    std::bitset<kSlotCount> m_slotsTakenIn;
 
     Worker m_discovery;
     // Shared with the discovery thread, which may outlive a stop that overran.

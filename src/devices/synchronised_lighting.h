@@ -49,6 +49,7 @@ public:
     void Start();
     // Returns once the thread has ended (bounded); it touches no device after.
     void Stop();
+    bool running() const { return m_thread.running(); }
 
     // The devices it may drive: those whose flag is set are driven.
     void setDevices(std::vector<CQuillonUSBDevice*> devices);

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
+#include "platform/dispatcher.h"
 #include "platform/stop_event.h"
 #include "platform/timer_service.h"
 
@@ -41,7 +44,13 @@ public:
 // the service may already have taken out to run.
 class TimerLightingClock final : public LightingClock {
 public:
-    explicit TimerLightingClock(TimerService& timers) : m_timers(timers) {}
+    // With `asleepNotice`, each sleeper posts an empty task there once it
+    // sleeps, so that a thread waiting on that queue for the sleepers (a
+    // test's manual clock) looks again at once.
+    explicit TimerLightingClock(TimerService& timers, Dispatcher* asleepNotice = nullptr)
+        : m_timers(timers), m_asleepNotice(asleepNotice)
+    {
+    }
 
     std::chrono::milliseconds now() const override { return m_timers.now(); }
     void sleepUntil(StopEvent& wake, std::chrono::milliseconds deadline) override;
@@ -50,9 +59,17 @@ public:
     // sleeper waits for the count to grow to know it went back to sleep.
     std::uint64_t sleeps() const { return m_sleeps.load(); }
 
+    // Sleepers whose wake has not come (neither their deadline nor their
+    // event): once every lighting thread is one of them, nothing will change
+    // the LEDs until the service's time moves on or something wakes them.
+    int sleepersAtRest() const;
+
 private:
     TimerService& m_timers;
+    Dispatcher* m_asleepNotice;
     std::atomic<std::uint64_t> m_sleeps{0};
+    mutable std::mutex m_sleepersMutex;
+    std::vector<const StopEvent*> m_sleepers;
 };
 
 } // namespace vantorix

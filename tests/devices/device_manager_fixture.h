@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,12 +26,14 @@ struct RecordingListObserver : DeviceListObserver {
 // time moved by hand. Discovery passes run on their own thread in real time.
 class DeviceManagerFixture : public ::testing::Test {
 protected:
-    // Device data (profiles) go to `dataFolder` in the temporary folder.
+    // Device data (profiles) go to `dataFolder` in the temporary folder, one
+    // per process: CTest runs the cases side by side.
     explicit DeviceManagerFixture(const std::string& dataFolder = "vantorix-device-manager-test")
-        : sim(sim::SimulatedBackend::create("none"))
+        : userDataFolder(std::filesystem::temp_directory_path() / (dataFolder + "-" + std::to_string(::getpid()))),
+          sim(sim::SimulatedBackend::create("none"))
     {
         DeviceManagerOptions options;
-        options.userDataFolder = std::filesystem::temp_directory_path() / dataFolder;
+        options.userDataFolder = userDataFolder;
         options.discoveryInterval = std::chrono::milliseconds(2);
         options.timings.endConfigPause = std::chrono::milliseconds(0);
         options.timings.screenFirstPiecePause = std::chrono::milliseconds(0);
@@ -38,12 +42,19 @@ protected:
         options.lightingClock = &lightingClock;
         manager = std::make_unique<DeviceManager>(*sim, clock, clock, options);
         manager->setListObserver(&observer);
-        clock.setBackgroundWork([this] { return manager->deviceWorkIdle(); });
+        // Time moves on once the work a timer started is done and every
+        // lighting thread it woke is asleep again, as on a real clock.
+        clock.setBackgroundWork([this] {
+            return manager->deviceWorkIdle() && lightingClock.sleepersAtRest() == manager->lightingThreadCount();
+        });
     }
     ~DeviceManagerFixture() override
     {
         manager->Stop();
         clock.setBackgroundWork({});
+        manager.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(userDataFolder, ignored);
     }
 
     // Runs handed-over work until the condition holds (bounded in real time).
@@ -57,16 +68,18 @@ protected:
     void plugAndWait(const char* product, int commandSlot)
     {
         ASSERT_TRUE(sim->plug(product));
-        ASSERT_TRUE(waitFor([&] { return slotPresent(commandSlot); })) << product;
+        ASSERT_TRUE(waitFor([&] { return slotPresent(commandSlot) && manager->slotTakenIn(commandSlot); })) << product;
     }
     void unplugAndWait(const char* product, int commandSlot)
     {
         ASSERT_TRUE(sim->unplug(product));
-        ASSERT_TRUE(waitFor([&] { return !slotPresent(commandSlot); })) << product;
+        ASSERT_TRUE(waitFor([&] { return !slotPresent(commandSlot) && !manager->slotTakenIn(commandSlot); })) << product;
     }
 
     ManualClock clock;
-    TimerLightingClock lightingClock{clock}; // the devices' lighting threads run on manual time too
+    std::filesystem::path userDataFolder;
+    // The devices' lighting threads run on manual time too.
+    TimerLightingClock lightingClock{clock, &clock};
     std::unique_ptr<sim::SimulatedBackend> sim;
     RecordingListObserver observer;
     std::unique_ptr<DeviceManager> manager;

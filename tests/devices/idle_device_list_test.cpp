@@ -2,8 +2,6 @@
 // timers and the lighting threads sleep; what changes still goes out at once.
 #include "device_manager_fixture.h"
 
-#include <unistd.h>
-
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,14 +25,9 @@ constexpr int kPadItem = 3;                           // created when the pad is
 constexpr int kHeadsetItem = 4;                       // created next, when the headset is plugged
 constexpr std::uint8_t kStaticMode = 3;
 
-std::string dataFolder()
-{
-    return "vantorix-idle-device-list-test-" + std::to_string(::getpid());
-}
-
 class IdleDeviceListTest : public DeviceManagerFixture {
 protected:
-    IdleDeviceListTest() : DeviceManagerFixture(dataFolder()) {}
+    IdleDeviceListTest() : DeviceManagerFixture("vantorix-idle-device-list-test") {}
 
     // The mouse, the keyboard, the pad and the headset, ready; the three
     // the host lights on a static colour, the keyboard on its own effect.

@@ -1,7 +1,5 @@
 #include "device_manager_fixture.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,20 +18,9 @@ namespace {
 constexpr std::chrono::milliseconds kReadyDelay{500}; // attach to first read
 constexpr int kPadItem = 3;                           // created when the pad is plugged
 
-// The profiles these tests save are their own: a folder per process.
-std::string dataFolder()
-{
-    return "vantorix-resume-lighting-test-" + std::to_string(::getpid());
-}
-
 class ResumeLightingTest : public DeviceManagerFixture {
 protected:
-    ResumeLightingTest() : DeviceManagerFixture(dataFolder()) {}
-    ~ResumeLightingTest() override
-    {
-        manager->Stop();
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() / dataFolder());
-    }
+    ResumeLightingTest() : DeviceManagerFixture("vantorix-resume-lighting-test") {}
 
     // What interrupts a device's connection, and how it comes back.
     struct Interruption {
