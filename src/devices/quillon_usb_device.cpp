@@ -119,8 +119,7 @@ void CQuillonUSBDevice::setLedCount(int count)
 void CQuillonUSBDevice::ShowSynchronisedColour(std::uint32_t colour)
 {
     std::lock_guard lock(m_lightingLock);
-    for (int led = 0; led < m_leds.count(); ++led)
-        m_leds.SetLedColour(led, colour);
+    m_leds.fill(unpackLedColour(colour));
 }
 
 void CQuillonUSBDevice::SetLedRecords(std::vector<LightListEntry> records)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDBusConnection>
@@ -32,16 +33,23 @@ using vantorix::testing::PrivateSessionBus;
 constexpr int kBoundMs = 15000;
 const QString kService = QStringLiteral("org.vantorix.Vantorix");
 
+// Where a program a test starts keeps its profiles and settings: folders of
+// the test's own, as tests run side by side and must not share files.
+std::vector<std::pair<QString, QString>> OwnFolders(const QDir& in)
+{
+    return {{QStringLiteral("XDG_DATA_HOME"), in.filePath(QStringLiteral("data"))},
+            {QStringLiteral("XDG_CONFIG_HOME"), in.filePath(QStringLiteral("config"))}};
+}
+
 // The program's environment in these tests: the offscreen desktop, simulated
-// devices, debug lines into a file, profiles and settings in folders beside
-// it (tests run side by side and must not share files), and the given bus.
+// devices, debug lines into a file, its own folders beside that file, and the
+// given bus.
 QProcessEnvironment ProgramEnvironment(const QString& busAddress, const QString& debugFile)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QDir own = QFileInfo(debugFile).dir();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), own.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), own.filePath(QStringLiteral("config")));
+    for (const auto& [variable, folder] : OwnFolders(QFileInfo(debugFile).dir()))
+        environment.insert(variable, folder);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     environment.insert(QStringLiteral("VANTORIX_DEBUG_FILE"), debugFile);
     environment.remove(QStringLiteral("VANTORIX_DEBUG"));
@@ -189,12 +197,13 @@ TEST(ProgramBusNameTest, CallsThroughTheServiceFileStartExactlyOneProgram)
     QDir(folder.path()).mkdir(QStringLiteral("instance"));
     const QString lines = folder.filePath(QStringLiteral("activated.log"));
     // As the installed service file, with the test's desktop and folders.
-    std::ofstream(folder.filePath(QStringLiteral("org.vantorix.Vantorix.service")).toStdString())
-        << "[D-BUS Service]\nName=org.vantorix.Vantorix\n"
-        << "Exec=/usr/bin/env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=" << folder.filePath(QStringLiteral("data")).toStdString()
-        << " XDG_CONFIG_HOME=" << folder.filePath(QStringLiteral("config")).toStdString()
-        << " VANTORIX_DEBUG_FILE=" << lines.toStdString() << " " VANTORIX_PROGRAM " --simulate=kb-b --instance "
-        << instance.toStdString() << "\n";
+    std::ofstream service(folder.filePath(QStringLiteral("org.vantorix.Vantorix.service")).toStdString());
+    service << "[D-BUS Service]\nName=org.vantorix.Vantorix\nExec=/usr/bin/env QT_QPA_PLATFORM=offscreen";
+    for (const auto& [variable, path] : OwnFolders(QDir(folder.path())))
+        service << " " << variable.toStdString() << "=" << path.toStdString();
+    service << " VANTORIX_DEBUG_FILE=" << lines.toStdString() << " " VANTORIX_PROGRAM " --simulate=kb-b --instance "
+            << instance.toStdString() << "\n";
+    service.close();
     const PrivateSessionBus bus(folder.path().toStdString());
     if (!bus.started())
         GTEST_SKIP() << "no dbus-daemon to start a session bus with";
