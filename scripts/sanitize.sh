@@ -44,15 +44,24 @@ if [ "$kind" != tsan ]; then
   exec ctest --output-on-failure --timeout 600 -j2 -E 'KillDuringSaveTest'
 fi
 
-# The suites whose code runs worker, event or lighting threads.
-thread_tests=(worker_test event_loop_test manual_clock_test task_queue_test command_channel_test
-              lighting_clock_test device_work_queue_test device_manager_test quillon_usb_device_test keyboard_device_test
-              mouse_device_test mousepad_device_test za6533_device_test keyboard_screen_test screen_upload_test
-              hot_plug_test resume_lighting_test sdk_server_test)
-cmake --build "$dir" --target "${thread_tests[@]}"
-status=0
-for t in "${thread_tests[@]}"; do
-  echo "== $t"
-  "$dir/tests/$t" --gtest_brief=1 || status=1
+# The units whose code runs worker, event or lighting threads. They are
+# built into their folders' programs and run through CTest by the suites
+# they declare, two at a time.
+thread_units=(platform/worker_test platform/event_loop_test platform/manual_clock_test platform/task_queue_test
+              devicelink/command_channel_test lighting/lighting_clock_test devices/device_work_queue_test
+              devices/device_manager_test devices/quillon_usb_device_test devices/keyboard_device_test
+              devices/mouse_device_test devices/mousepad_device_test devices/za6533_device_test
+              screen/keyboard_screen_test screen/screen_upload_test devices/hot_plug_test
+              devices/resume_lighting_test sdkserver/sdk_server_test)
+programs=()
+suites=()
+for unit in "${thread_units[@]}"; do
+  programs+=("${unit%%/*}_tests")
+  suites+=($(grep -ohE '^(TEST|TEST_F|TEST_P|TYPED_TEST)\(\s*\w+' "tests/$unit.cpp" | sed -E 's/.*\(\s*//'))
 done
-exit $status
+programs=($(printf '%s\n' "${programs[@]}" | sort -u))
+suites=($(printf '%s\n' "${suites[@]}" | sort -u))
+cmake --build "$dir" --target "${programs[@]}"
+cd "$dir"
+# Parameterised cases are named <instance>/<suite>.<case>/<n>.
+exec ctest --output-on-failure --timeout 600 -j2 -R "(^|/)($(IFS='|'; echo "${suites[*]}"))\."

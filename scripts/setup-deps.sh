@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config lld clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config lld clang libclang-rt-14-dev ccache
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
@@ -39,6 +39,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Four build trees share the compiler cache; ccache's default of 5 GB would
+# let one tree's compilations push out another's.
+if command -v ccache >/dev/null 2>&1 && [ "$(ccache --get-config max_size)" = "5.0G" ]; then
+  ccache --set-config max_size=20G
 fi
 
 # The published lighting-client library the server's test drives it with;

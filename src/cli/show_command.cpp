@@ -8,6 +8,7 @@
 #include "cli/cli_output.h"
 #include "cli/device_session.h"
 #include "cli/reported_settings.h"
+#include "profiles/basic_profiledata.h"
 
 namespace vantorix::cli {
 

@@ -4,6 +4,7 @@
 
 #include "devicelink/config_sequence.h"
 #include "devicelink/device_info.h"
+#include "macros/macro_list.h"
 #include "devicelink/light_mode_codes.h"
 #include "platform/debug_line.h"
 #include "profiles/json_file.h"

@@ -6,8 +6,10 @@
 #include "devicelink/macro_block.h"
 #include "devices/worker_stop_log.h"
 #include "macros/macro_file.h"
+#include "macros/macro_list.h"
 #include "platform/debug_line.h"
 #include "platform/folders.h"
+#include "profiles/basic_profiledata.h"
 #include "profiles/profile_list_file.h"
 #include "profiles/profile_paths.h"
 

@@ -28,14 +28,16 @@
 #include "lighting/led_state.h"
 #include "lighting/lighting_schedule.h"
 #include "lighting/reactive_keys.h"
-#include "macros/macro_list.h"
 #include "platform/dispatcher.h"
 #include "platform/worker.h"
-#include "profiles/basic_profiledata.h"
 #include "profiles/light_records.h"
 #include "profiles/profile_records.h"
 
 namespace vantorix {
+
+class CBasicProfiledata;
+struct MacroListEntry;
+using MacroList = std::vector<MacroListEntry>;
 
 // The local time that device records carry (the keyboard sets its clock
 // from it); a test gives a fixed moment.
