@@ -15,6 +15,9 @@
 # whose cases depend on the whole process: the screens the offscreen desktop
 # is started with, or which libraries the process has loaded.
 #
+# No unit has a path of the checkout or the build compiled in (see
+# tests/support/test_locations.h), so the compiler cache serves every clone.
+#
 # The folder's units share one precompiled header (GoogleTest, the standard
 # library and, where the folder uses Qt Widgets, the common Qt headers).
 function(vantorix_add_test name)
@@ -22,7 +25,7 @@ function(vantorix_add_test name)
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   set(program ${folder}_tests)
   set(pch ${folder}_tests_pch)
-  set(common_libs GTest::gtest GTest::gmock Threads::Threads)
+  set(common_libs vantorix_test_support GTest::gtest GTest::gmock Threads::Threads)
 
   if(NOT TARGET ${pch})
     _vantorix_add_test_pch(${pch} ${folder})
@@ -40,10 +43,6 @@ function(vantorix_add_test name)
   endif()
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} ${common_libs})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  target_compile_definitions(${name} PRIVATE
-    VANTORIX_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
-    VANTORIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   if(ARG_QT_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_options.h"
+#include "test_locations.h"
 
 using vantorix::app::AppAction;
 using vantorix::app::ParseAppOptions;
@@ -43,7 +44,7 @@ TEST(AppOptionsTest, HelpAndVersionPrintAndEndWithoutADisplay)
             environment.remove(QLatin1String(name));
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(VANTORIX_PROGRAM), {QLatin1String(c.argument)});
+        program.start(QString::fromUtf8(VANTORIX_PROGRAM), {QLatin1String(c.argument)});
         ASSERT_TRUE(program.waitForFinished(10000)) << c.argument;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.argument;
         EXPECT_EQ(program.exitCode(), 0) << c.argument;

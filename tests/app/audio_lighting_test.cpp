@@ -16,6 +16,7 @@
 #include "profiles/json_file.h"
 #include "program_bus_fixture.h"
 #include "ui/windows/music_wnd.h"
+#include "test_locations.h"
 
 namespace vantorix::testing {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(AudioLightingTest, AudioEffectWithoutTheCompanionTellsTheUser)
     // In the other language too.
     skin->texts().load(QStringLiteral("lan_cn.xml"));
     EXPECT_TRUE(waitFor([&] { return status->text().contains(QStringLiteral("声音采集程序")); })) << status->text().toStdString();
-    EXPECT_TRUE(page->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-audio-lighting-cn.png")));
+    EXPECT_TRUE(page->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-audio-lighting-cn.png"))));
 }
 
 TEST_F(AudioLightingTest, LevelDataDrawsTheKeyboardThroughItsLiveFrames)

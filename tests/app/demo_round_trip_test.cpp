@@ -11,6 +11,7 @@
 #include "devicelink/keyboard_settings_record.h"
 #include "devices/quillon_keyboard_device.h"
 #include "profiles/json_file.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -37,7 +38,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(kStateFolder.string()));
         cli.setProcessEnvironment(environment);
-        cli.start(QStringLiteral(VANTORIX_CLI), {QStringLiteral("--simulate=kb-b"), QStringLiteral("show"),
+        cli.start(QString::fromUtf8(VANTORIX_CLI), {QStringLiteral("--simulate=kb-b"), QStringLiteral("show"),
                                                  QStringLiteral("kb-b")});
         if (!cli.waitForFinished(30000) || cli.exitCode() != 0) {
             ADD_FAILURE() << cli.readAllStandardError().toStdString();

@@ -11,6 +11,7 @@
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
+#include "test_locations.h"
 
 namespace vantorix::testing {
 

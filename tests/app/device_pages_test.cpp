@@ -28,6 +28,7 @@
 #include "ui/pages/mouse_settings_panel.h"
 #include "ui/pages/light_control_ui.h"
 #include "ui/windows/color_select_wnd.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -280,7 +281,7 @@ TEST_F(AllPagesTest, PicturesOfEveryPageInBothLanguages)
             ASSERT_TRUE(tab) << shot.tab;
             tab->click();
             QTest::qWait(30);
-            const QString path = QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-page-%1-%2-%3.png")
+            const QString path = (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-page-%1-%2-%3.png"))
                                      .arg(QLatin1String(shot.name), QLatin1String(shot.tabName),
                                           QLatin1String(language));
             EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
@@ -420,7 +421,7 @@ TEST_F(MousePageTest, KeyListAndToolTipsNameEveryButtonAndItsAssignment)
                    == skin->texts().text(QStringLiteral("mouse_key_left"));
         })) << language;
         QTest::qWait(30);
-        const QString path = QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-page-mouse-keys-%1.png").arg(QLatin1String(language));
+        const QString path = (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-page-mouse-keys-%1.png")).arg(QLatin1String(language));
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
     skin->texts().load(QStringLiteral("lan_en.xml"));

@@ -14,6 +14,7 @@
 #include "ui/controls/register_controls.h"
 #include "ui/kit/msg_wnd.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 

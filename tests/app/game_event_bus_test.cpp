@@ -13,6 +13,7 @@
 #include "program_bus_fixture.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_page_view.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;

@@ -13,6 +13,7 @@
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/key_set_control_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -113,7 +114,7 @@ TEST_F(KeyAssignmentPageTest, AButtonPickedInThePictureIsEditedAndSavedToTheMous
         })) << language;
         QTest::qWait(30);
         const QString path =
-            QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-page-mouse-keyset-%1.png").arg(QLatin1String(language));
+            (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-page-mouse-keyset-%1.png")).arg(QLatin1String(language));
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
     skin->texts().load(QStringLiteral("lan_en.xml"));

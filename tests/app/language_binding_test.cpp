@@ -24,6 +24,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
 #include "ui/windows/set_wnd.h"
+#include "test_locations.h"
 
 namespace vantorix {
 namespace {
@@ -31,17 +32,17 @@ namespace {
 using app::LanguageBinding;
 using app::Remember;
 
-const std::filesystem::path kLanguageConfig = VANTORIX_DEFAULT_DATA_DIR "/Language.config";
+const std::filesystem::path kLanguageConfig = (std::string(VANTORIX_DEFAULT_DATA_DIR) + "/Language.config");
 
 // One 1600 x 1000 monitor, which takes the main window to 1.5x: a scaled
 // window keeps a style sheet of its own, which must follow the face too.
 // The offscreen desktop reads it from a file named on its platform argument
 // before the application starts.
 const bool g_largeScreen = [] {
-    const char* path = VANTORIX_BUILD_DIR "/tests/language_large_screen.json";
+    const std::string path = std::string(VANTORIX_BUILD_DIR) + "/tests/language_large_screen.json";
     std::ofstream(path) << R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 1600, "height": 1000,
         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path);
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path.c_str());
     return true;
 }();
 constexpr int kChinese = 0; // indexes in the shipped list
@@ -211,13 +212,13 @@ protected:
     void saveScreenshot(ui::CSetWnd& settings, const char* language)
     {
         settings.repaint();
-        EXPECT_TRUE(settings.grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-setwnd-%1.png")
+        EXPECT_TRUE(settings.grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-setwnd-%1.png"))
                                              .arg(QLatin1String(language))));
     }
 
     ConfigFolder config;
     std::unique_ptr<sim::SimulatedBackend> sim;
-    ui::Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    ui::Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     std::unique_ptr<app::CMainWnd> window;
 };
 
@@ -285,12 +286,12 @@ TEST(LanguageRestartTest, TheChoiceIsKeptAcrossARestart)
 {
     ConfigFolder config;
     {
-        ui::Skin skin(QStringLiteral(VANTORIX_SKIN_DIR));
+        ui::Skin skin(QString::fromUtf8(VANTORIX_SKIN_DIR));
         LanguageBinding first(skin, LanguageList::read(kLanguageConfig));
         first.applyStartLanguage("lan_en.xml");
         first.ApplyLanguage(kChinese, Remember::Yes);
     }
-    ui::Skin skin(QStringLiteral(VANTORIX_SKIN_DIR));
+    ui::Skin skin(QString::fromUtf8(VANTORIX_SKIN_DIR));
     LanguageBinding next(skin, LanguageList::read(kLanguageConfig));
     next.applyStartLanguage("lan_en.xml");
     EXPECT_EQ(next.currentIndex(), kChinese);
@@ -302,7 +303,7 @@ TEST(LanguageFallbackTest, AnUnusableLanguageFallsBackToEnglishAndKeysStayReadab
     ConfigFolder config;
     const std::filesystem::path skinFolder = config.path() / "skin";
     std::filesystem::create_directories(skinFolder);
-    std::filesystem::copy_file(VANTORIX_SKIN_DIR "/lan_en.xml", skinFolder / "lan_en.xml");
+    std::filesystem::copy_file((std::string(VANTORIX_SKIN_DIR) + "/lan_en.xml"), skinFolder / "lan_en.xml");
     std::ofstream(skinFolder / "lan_cn.xml") << "<Language><Text key=\"set_title_text\" value=";
 
     ui::Skin skin(QString::fromStdString(skinFolder.string()));

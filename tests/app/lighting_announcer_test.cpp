@@ -160,7 +160,7 @@ TEST_F(LightingAnnouncerTest, TheLiveServiceMatchesTheInterfaceFilesKeptInThePro
         {QString::fromLatin1(app::GameEventBus::kPath), "org.vantorix.Vantorix.GameEvent.xml"},
     };
     for (const Case& c : cases) {
-        QFile file(QStringLiteral(VANTORIX_DBUS_XML_DIR "/") + QLatin1String(c.file));
+        QFile file((QString::fromUtf8(VANTORIX_DBUS_XML_DIR) + QStringLiteral("/")) + QLatin1String(c.file));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
         const QString kept = QString::fromUtf8(file.readAll());
         const QStringList interfaces = InterfacesIn(kept);
@@ -292,3 +292,4 @@ TEST_F(LightingAnnouncerTest, UpdateProgressMovesTheCurrentRowOfTheOpenSettingsW
 } // namespace vantorix
 
 #include "lighting_announcer_test.moc"
+#include "test_locations.h"

@@ -14,6 +14,7 @@
 #include "simulator/simulated_backend.h"
 #include "ui/controls/register_controls.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 namespace vantorix::testing {
 
@@ -38,7 +39,7 @@ protected:
         // Each test process has profiles of its own: CTest runs window tests
         // side by side, and one's saves must not land in another's files.
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataFolder.string()));
-        skin = std::make_unique<ui::Skin>(QStringLiteral(VANTORIX_SKIN_DIR));
+        skin = std::make_unique<ui::Skin>(QString::fromUtf8(VANTORIX_SKIN_DIR));
         ui::Skin::setCurrent(skin.get());
         ui::registerControls(skin->controls());
         skin->texts().load(QStringLiteral("lan_en.xml"));

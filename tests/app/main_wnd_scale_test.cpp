@@ -13,6 +13,7 @@
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/mp_device_power_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -25,12 +26,12 @@ constexpr QRect kLargeScreen{1366, 0, 1600, 1000};
 // The offscreen desktop reads its monitors from a file named on its
 // platform argument; it must be in place before the application starts.
 const bool g_twoScreens = [] {
-    const char* path = VANTORIX_BUILD_DIR "/tests/two_screens.json";
+    const std::string path = std::string(VANTORIX_BUILD_DIR) + "/tests/two_screens.json";
     std::ofstream(path) << R"({"screens": [
         {"name": "small", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
         {"name": "large", "x": 1366, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
     ]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path);
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + path.c_str());
     return true;
 }();
 
@@ -110,7 +111,7 @@ TEST_F(MainWndScaleTest, DevicesPluggedAfterStartUpScaleLikeTheRest)
             continue;
         window->deviceList().option(item)->selectButton()->click();
         const QString name = QString::fromStdString(items[item].device->kindName());
-        EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-1.5x-%1.png").arg(name)));
+        EXPECT_TRUE(window->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-1.5x-%1.png")).arg(name)));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/mp_device_power_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -184,7 +185,7 @@ TEST_F(MainWndPictureTest, RendersTheWindowWithFourDevices)
     }));
     window->ApplyWindowDpi();
     QTest::qWait(50);
-    const QString path = QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-main.png");
+    const QString path = (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-main.png"));
     const QImage picture = window->grab().toImage();
     ASSERT_TRUE(picture.save(path));
     EXPECT_GE(picture.width(), 800);
@@ -198,7 +199,7 @@ TEST_F(MainWndPictureTest, RendersTheWindowWithFourDevices)
         window->deviceList().option(item)->selectButton()->click();
         QTest::qWait(20);
         const QString name = QString::fromStdString(items[item].device->kindName());
-        EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-%1.png").arg(name)));
+        EXPECT_TRUE(window->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-%1.png")).arg(name)));
     }
 }
 

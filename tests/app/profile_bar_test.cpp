@@ -18,6 +18,7 @@
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/device_profile_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -142,7 +143,7 @@ TEST_F(ProfileBarTest, AProfileMadeOnTheCommandLineShowsInTheRunningWindow)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(folder.parent_path().parent_path().string()));
         tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral(VANTORIX_CLI), arguments);
+        tool.start(QString::fromUtf8(VANTORIX_CLI), arguments);
         EXPECT_TRUE(tool.waitForFinished(30000));
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();

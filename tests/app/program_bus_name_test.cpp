@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/private_session_bus.h"
+#include "test_locations.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ public:
     Program(const QProcessEnvironment& environment, const QStringList& arguments)
     {
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(VANTORIX_PROGRAM), arguments);
+        m_process.start(QString::fromUtf8(VANTORIX_PROGRAM), arguments);
     }
     ~Program()
     {
@@ -201,7 +202,7 @@ TEST(ProgramBusNameTest, CallsThroughTheServiceFileStartExactlyOneProgram)
     service << "[D-BUS Service]\nName=org.vantorix.Vantorix\nExec=/usr/bin/env QT_QPA_PLATFORM=offscreen";
     for (const auto& [variable, path] : OwnFolders(QDir(folder.path())))
         service << " " << variable.toStdString() << "=" << path.toStdString();
-    service << " VANTORIX_DEBUG_FILE=" << lines.toStdString() << " " VANTORIX_PROGRAM " --simulate=kb-b --instance "
+    service << " VANTORIX_DEBUG_FILE=" << lines.toStdString() << " " << VANTORIX_PROGRAM << " --simulate=kb-b --instance "
             << instance.toStdString() << "\n";
     service.close();
     const PrivateSessionBus bus(folder.path().toStdString());

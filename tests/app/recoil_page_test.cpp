@@ -16,6 +16,7 @@
 #include "macros/macro_file.h"
 #include "profiles/json_file.h"
 #include "ui/pages/shoot_control_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -99,7 +100,7 @@ TEST_F(RecoilPageTest, BulletsAreEditedIntoTheGunsFileAndWrittenToTheMouse)
     for (const char* language : {"en", "cn"}) {
         skin->texts().load(QStringLiteral("lan_%1.xml").arg(QLatin1String(language)));
         QTest::qWait(30);
-        const QString path = QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-page-mouse-recoil-%1.png")
+        const QString path = (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-page-mouse-recoil-%1.png"))
                                  .arg(QLatin1String(language));
         EXPECT_TRUE(window->grab().save(path));
     }

@@ -10,6 +10,7 @@
 #include "devices/synchronised_lighting.h"
 #include "lighting/sync_animation.h"
 #include "ui/pages/device_page_view.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::testing;
@@ -70,7 +71,7 @@ TEST_F(SameModePageTest, SameModeFromTheKeyboardPutsEveryDeviceOnItsBreathingAnd
         ASSERT_TRUE(waitFor([&] { return sameMode->isVisible(); }));
         QTest::qWait(30);
         const QString path =
-            QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-same-mode-%1.png").arg(QLatin1String(language));
+            (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-same-mode-%1.png")).arg(QLatin1String(language));
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
     skin->texts().load(QStringLiteral("lan_en.xml"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/single_instance.h"
+#include "test_locations.h"
 
 using vantorix::app::SingleInstance;
 
@@ -42,7 +43,7 @@ public:
         else
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(VANTORIX_PROGRAM), arguments);
+        m_process.start(QString::fromUtf8(VANTORIX_PROGRAM), arguments);
     }
     ~Program()
     {

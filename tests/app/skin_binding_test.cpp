@@ -18,6 +18,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
 #include "ui/kit/skin_backdrop.h"
+#include "test_locations.h"
 
 namespace vantorix {
 namespace {
@@ -32,7 +33,7 @@ protected:
         if (::mkdtemp(pattern.data()))
             data = pattern;
         ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-        skin = std::make_unique<ui::Skin>(QStringLiteral(VANTORIX_SKIN_DIR));
+        skin = std::make_unique<ui::Skin>(QString::fromUtf8(VANTORIX_SKIN_DIR));
         ui::Skin::setCurrent(skin.get());
         ui::registerControls(skin->controls());
         skin->texts().load(QStringLiteral("lan_en.xml"));
@@ -138,7 +139,7 @@ TEST_F(SkinBindingTest, ChoicesInTheFrameRepaintTheRootAndComeBackAtTheNextStart
     waitForKeyboardPage();
     ui::CSkinFrame* frame = openFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(pictureWithFrame(frame).save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-skin-frame.png")));
+    ASSERT_TRUE(pictureWithFrame(frame).save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-skin-frame.png"))));
 
     click(frame, QStringLiteral("skin_image_btn"), 0);
     EXPECT_EQ(backdrop().imagePath(), QStringLiteral("images/backgrounds/nebula.png"));
@@ -147,7 +148,7 @@ TEST_F(SkinBindingTest, ChoicesInTheFrameRepaintTheRootAndComeBackAtTheNextStart
     EXPECT_EQ(SettingsStore(mainIni()).value("SKINIMAGE", "FLAGS"), "1");
     EXPECT_EQ(SettingsStore(mainIni()).value("SKINIMAGE", "IMAGE"), "images/backgrounds/nebula.png");
     QTest::qWait(20);
-    ASSERT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-skin-image.png")));
+    ASSERT_TRUE(window->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-skin-image.png"))));
 
     start();
     EXPECT_EQ(backdrop().imagePath(), QStringLiteral("images/backgrounds/nebula.png"));
@@ -156,12 +157,12 @@ TEST_F(SkinBindingTest, ChoicesInTheFrameRepaintTheRootAndComeBackAtTheNextStart
     frame = openFrame();
     ASSERT_NE(frame, nullptr);
     click(frame, QStringLiteral("skin_color"));
-    ASSERT_TRUE(pictureWithFrame(frame).save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-skin-frame-colours.png")));
+    ASSERT_TRUE(pictureWithFrame(frame).save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-skin-frame-colours.png"))));
     click(frame, QStringLiteral("skin_color_btn"), 1);
     EXPECT_EQ(backdrop().colour(), QColor::fromRgba(0xFF2D1B3D));
     EXPECT_FALSE(backdrop().hasPicture());
     waitForKeyboardPage();
-    ASSERT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-skin-colour.png")));
+    ASSERT_TRUE(window->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-skin-colour.png"))));
 
     start();
     EXPECT_EQ(backdrop().colour(), QColor::fromRgba(0xFF2D1B3D));
@@ -186,7 +187,7 @@ TEST_F(SkinBindingTest, AStoredPictureThatCannotBeShownGivesWayToTheDefault)
     // A PNG header in front of a file far larger than any picture (sparse:
     // it takes no room on the disk), which must not be read whole.
     const std::filesystem::path huge = data / "pictures" / "huge.png";
-    std::filesystem::copy_file(VANTORIX_SKIN_DIR "/images/backgrounds/nebula.png", huge);
+    std::filesystem::copy_file((std::string(VANTORIX_SKIN_DIR) + "/images/backgrounds/nebula.png"), huge);
     std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
     struct Case {
         const char* what;

@@ -4,6 +4,7 @@
 #include "app/audio_capture_link.h"
 
 #include "sound_server_fixture.h"
+#include "test_locations.h"
 
 namespace vantorix::audio_capture {
 namespace {
@@ -14,7 +15,7 @@ using State = app::AudioCaptureLink::State;
 TEST_F(AudioCaptureLinkTest, StartsTheCompanionAndHandsOnItsLevels)
 {
     adoptEnvironment();
-    app::AudioCaptureLink link(m_connection, QStringLiteral(VANTORIX_AUDIO_CAPTURE));
+    app::AudioCaptureLink link(m_connection, QString::fromUtf8(VANTORIX_AUDIO_CAPTURE));
     QList<int> bands;
     QObject::connect(&link, &app::AudioCaptureLink::levels, [&](const QList<int>& b) { bands = b; });
     link.sendStyleColour({9, 1, 0});

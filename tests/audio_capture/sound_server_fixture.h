@@ -25,6 +25,7 @@
 
 #include "lighting/audio_capture_protocol.h"
 #include "private_session_bus.h"
+#include "test_locations.h"
 
 namespace vantorix::audio_capture {
 
@@ -174,7 +175,7 @@ protected:
 
     void startCompanion()
     {
-        m_companion = std::make_unique<Child>(QStringLiteral(VANTORIX_AUDIO_CAPTURE), QStringList{}, m_env);
+        m_companion = std::make_unique<Child>(QString::fromUtf8(VANTORIX_AUDIO_CAPTURE), QStringList{}, m_env);
         m_companion->process().start();
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return m_connection.interface()->isServiceRegistered(QLatin1String(kService)).value(); },

@@ -23,6 +23,7 @@
 #include "../support/private_session_bus.h"
 #include "cli/dbus_call.h"
 #include "cli_run.h"
+#include "test_locations.h"
 
 namespace {
 
@@ -466,8 +467,7 @@ TEST_F(CliForwardTest, TheToolAsksTheProgramsQuestionOnItsTerminal)
     // The tool on a terminal, the user typing `answer`.
     const auto onTerminal = [this](const char* answer) {
         return vantorix::testing::runShell("printf '" + std::string(answer) + "\\n' | DBUS_SESSION_BUS_ADDRESS='"
-                                           + m_bus.address() + "' " + homeFolders() + " script -qec '" VANTORIX_CLI
-                                           " --simulate macro delete kb-b Combo' /dev/null");
+                                           + m_bus.address() + "' " + homeFolders() + " script -qec '" + std::string(VANTORIX_CLI) + " --simulate macro delete kb-b Combo' /dev/null");
     };
     const CliResult no = onTerminal("n");
     EXPECT_EQ(no.exitCode, 1) << no.output;

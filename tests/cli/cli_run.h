@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "test_locations.h"
 
 namespace vantorix::testing {
 
@@ -41,7 +42,7 @@ inline CliResult runShell(const std::string& command)
 inline CliResult runCli(const std::string& arguments, const std::string& prefix = {},
                         CliStreams streams = CliStreams::OutputAndErrors)
 {
-    return runShell(prefix + " " VANTORIX_CLI " " + arguments
+    return runShell(prefix + " " + std::string(VANTORIX_CLI) + " " + arguments
                     + (streams == CliStreams::OutputAndErrors ? " 2>&1" : " 2>/dev/null"));
 }
 

@@ -25,6 +25,7 @@
 
 #include "cli_run.h"
 #include "denied_backend.h"
+#include "test_locations.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "../online/loopback_server.h"
 #include "profiles/json_file.h"
+#include "test_locations.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
         const std::string errors = (m_home / "errors.txt").string();
         const std::string command = "no_proxy=127.0.0.1 XDG_CONFIG_HOME='" + (m_home / "config").string() +
                                     "' XDG_DATA_HOME='" + (m_home / "data").string() + "' XDG_STATE_HOME='" +
-                                    (m_home / "state").string() + "' " VANTORIX_CLI " " + arguments + " 2>'" +
+                                    (m_home / "state").string() + "' " + VANTORIX_CLI + " " + arguments + " 2>'" +
                                     errors + "'";
         Result result;
         FILE* pipe = popen(command.c_str(), "r");

@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include "hex_bytes.h"
+#include "test_locations.h"
 
 namespace vantorix {
 namespace {
@@ -18,7 +19,7 @@ using test::hexBytes;
 // reports for them.
 TEST(HidDescriptorTest, MatchesTheCapabilitiesOfRealDevices)
 {
-    const std::filesystem::path file = VANTORIX_SHARED_DIR "/fixtures/hid-caps.json";
+    const std::filesystem::path file = (std::string(VANTORIX_SHARED_DIR) + "/fixtures/hid-caps.json");
     std::ifstream in(file);
     if (!in)
         GTEST_SKIP() << file << " is not present";

@@ -3,6 +3,7 @@
 #include "devicelink/hid_path.h"
 #include "devices/device_data_folder.h"
 #include "devices/quillon_keyboard_device.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;

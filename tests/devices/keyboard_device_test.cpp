@@ -12,6 +12,7 @@
 #include "profiles/keyboard_factory_keys.h"
 #include "profiles/profile_list_file.h"
 #include "simulator/simulated_backend.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;

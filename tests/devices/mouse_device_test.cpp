@@ -12,6 +12,7 @@
 #include "platform/manual_clock.h"
 #include "profiles/json_file.h"
 #include "simulator/simulated_backend.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;

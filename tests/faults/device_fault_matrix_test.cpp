@@ -35,6 +35,7 @@
 #include "devices/quillon_mousepad_device.h"
 #include "platform/manual_clock.h"
 #include "simulator/simulated_backend.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;

@@ -8,6 +8,7 @@
 
 #include "macros/recoil_pattern.h"
 #include "profiles/json_file.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 

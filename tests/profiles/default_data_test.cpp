@@ -11,6 +11,7 @@
 #include "profiles/mouse_profiledata.h"
 #include "profiles/za6533_profiledata.h"
 #include "test_folder.h"
+#include "test_locations.h"
 
 namespace vantorix {
 namespace {

@@ -12,6 +12,7 @@
 #include "file_problem_recorder.h"
 #include "profiles/json_temporaries.h"
 #include "test_folder.h"
+#include "test_locations.h"
 
 namespace vantorix {
 namespace {

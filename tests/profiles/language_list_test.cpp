@@ -7,6 +7,7 @@
 
 #include "profiles/language_setting.h"
 #include "test_folder.h"
+#include "test_locations.h"
 
 namespace vantorix {
 namespace {

@@ -13,6 +13,7 @@
 #include "profiles/key_tables.h"
 #include "profiles/light_names.h"
 #include "test_folder.h"
+#include "test_locations.h"
 
 namespace vantorix {
 namespace {

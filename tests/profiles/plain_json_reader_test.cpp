@@ -13,6 +13,7 @@
 
 #include "profiles/json_file.h"
 #include "profiles/plain_json_reader.h"
+#include "test_locations.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "profiles/json_file.h"
 #include "profiles/styled_json_text.h"
+#include "test_locations.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "sdkserver/device_controllers.h"
 #include "sdkserver/sdk_server.h"
 #include "simulator/firmware_model.h"
+#include "test_locations.h"
 
 extern char** environ;
 

@@ -23,6 +23,7 @@
 #include "platform/unique_fd.h"
 #include "profiles/test_folder.h"
 #include "save_kinds.h"
+#include "test_locations.h"
 
 extern char** environ;
 

@@ -19,6 +19,7 @@
 #include "ui/controls/register_controls.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::ui;
@@ -89,7 +90,7 @@ protected:
     }
     void saveScreenshot(const QString& name) const
     {
-        EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/%1.png").arg(name)));
+        EXPECT_TRUE(window->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/%1.png")).arg(name)));
     }
 
     Skin skin{VANTORIX_SKIN_DIR};

@@ -27,6 +27,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/notification_router.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix::ui;

@@ -19,6 +19,7 @@
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/mp_device_power_ui.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -34,7 +35,7 @@ constexpr int kSecondKeyboardItem = 2; // interface 1 generation
 class DeviceListViewTest : public ::testing::Test {
 protected:
     explicit DeviceListViewTest(const char* products)
-        : sim(sim::SimulatedBackend::create(products)), skin(std::make_unique<Skin>(QStringLiteral(VANTORIX_SKIN_DIR)))
+        : sim(sim::SimulatedBackend::create(products)), skin(std::make_unique<Skin>(QString::fromUtf8(VANTORIX_SKIN_DIR)))
     {
         Skin::setCurrent(skin.get());
         registerControls(skin->controls());
@@ -65,7 +66,7 @@ protected:
     bool shown(int item) const { return list->option(item) && list->option(item)->isVisible(); }
     void saveScreenshot(const char* name) const
     {
-        EXPECT_TRUE(root->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/%1.png").arg(QLatin1String(name))));
+        EXPECT_TRUE(root->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/%1.png")).arg(QLatin1String(name))));
     }
 
     QTemporaryDir data;

@@ -14,6 +14,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
 #include "ui/pages/device_option_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::ui;
@@ -22,7 +23,7 @@ namespace {
 
 class DeviceOptionTest : public ::testing::Test {
 protected:
-    DeviceOptionTest() : skin(std::make_unique<Skin>(QStringLiteral(VANTORIX_SKIN_DIR)))
+    DeviceOptionTest() : skin(std::make_unique<Skin>(QString::fromUtf8(VANTORIX_SKIN_DIR)))
     {
         Skin::setCurrent(skin.get());
         registerControls(skin->controls());

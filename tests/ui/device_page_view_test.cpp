@@ -13,6 +13,7 @@
 #include "ui/kit/skin.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_page_view.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::ui;
@@ -79,7 +80,7 @@ protected:
         return stack ? stack->currentIndex() : -1;
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     ManualClock clock;
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("none");
     DeviceManager manager{*sim, clock, clock, {}};

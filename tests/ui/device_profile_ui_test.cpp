@@ -26,6 +26,7 @@
 #include "ui/kit/skin.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/device_profile_ui.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -136,7 +137,7 @@ protected:
         ASSERT_TRUE(writejsonFile(file, profile));
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     ManualClock clock;
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("kb-b");
     CommandTimings m_timings;
@@ -367,7 +368,7 @@ TEST_F(DeviceProfileUITest, ScreenshotsOfTheBarWithItsListOpen)
             painter.drawPixmap(m_page->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
         }
         combo()->hidePopup();
-        EXPECT_TRUE(shot.save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-profile-bar-%1.png").arg(QLatin1String(language))));
+        EXPECT_TRUE(shot.save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-profile-bar-%1.png")).arg(QLatin1String(language))));
     }
     qApp->setStyleSheet(QString());
 }

@@ -28,6 +28,7 @@
 #include "ui/kit/skin.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/key_set_control_ui.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -221,7 +222,7 @@ protected:
         m_answer.start();
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     ManualClock clock;
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("kb-b,ms");
     CommandTimings m_timings;
@@ -475,7 +476,7 @@ TEST_F(KeySetControlTest, ScreenshotsOfTheKeyPageInEnglishAndChinese)
             skin.texts().load(QStringLiteral("lan_%1.xml").arg(QLatin1String(language)));
             QCoreApplication::processEvents();
             const QString path =
-                QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-keyset-%1-%2.png").arg(QLatin1String(name), QLatin1String(language));
+                (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-keyset-%1-%2.png")).arg(QLatin1String(name), QLatin1String(language));
             EXPECT_TRUE(page->grab().save(path)) << path.toStdString();
         }
         skin.texts().load(QStringLiteral("lan_en.xml"));

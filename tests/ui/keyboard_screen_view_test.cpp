@@ -31,6 +31,7 @@
 #include "ui/pages/keyboard_screen_view.h"
 #include "ui/pages/screen_view_control_ui.h"
 #include "ui/windows/screen_wnd.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -166,10 +167,10 @@ protected:
     void save(const QString& name)
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(m_page->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/%1.png").arg(name)));
+        EXPECT_TRUE(m_page->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/%1.png")).arg(name)));
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     ManualClock clock;
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("kb-b");
     CommandTimings m_timings;
@@ -288,7 +289,7 @@ TEST_F(KeyboardScreenViewTest, UploadShowsProgressWhileTheWindowGoesOn)
         if (!shot && value >= 300 && value < 1000) {
             shot = true;
             // Grabbed at once: handling events now would run the upload's end.
-            EXPECT_TRUE(m_page->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-screen-upload-progress-en.png")));
+            EXPECT_TRUE(m_page->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-screen-upload-progress-en.png"))));
         }
     });
     click("uploading_frame_btn");

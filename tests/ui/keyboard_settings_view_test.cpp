@@ -28,6 +28,7 @@
 #include "ui/pages/key_repeat_field.h"
 #include "ui/pages/key_tool_tips.h"
 #include "ui/pages/keyboard_settings_view.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -130,10 +131,10 @@ protected:
     void saveScreenshot(const QString& name)
     {
         showSettingsTab();
-        EXPECT_TRUE(m_page->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/%1.png").arg(name)));
+        EXPECT_TRUE(m_page->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/%1.png")).arg(name)));
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     ManualClock clock;
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("kb-b");
     CommandTimings m_timings;

@@ -22,6 +22,7 @@
 #include "ui/kit/skin.h"
 #include "ui/kit/text_resources.h"
 #include "ui/pages/light_control_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::ui;
@@ -44,7 +45,7 @@ std::vector<std::string> effectNames()
 
 class LightControlTest : public ::testing::Test {
 protected:
-    LightControlTest() : skin(std::make_unique<Skin>(QStringLiteral(VANTORIX_SKIN_DIR)))
+    LightControlTest() : skin(std::make_unique<Skin>(QString::fromUtf8(VANTORIX_SKIN_DIR)))
     {
         Skin::setCurrent(skin.get());
         registerControls(skin->controls());
@@ -105,7 +106,7 @@ protected:
         panel->show();
         frame.show();
         QApplication::processEvents();
-        EXPECT_TRUE(frame.grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/%1.png").arg(name)));
+        EXPECT_TRUE(frame.grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/%1.png")).arg(name)));
         panel->setParent(nullptr);
     }
 

@@ -27,6 +27,7 @@
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/key_set_control_ui.h"
 #include "ui/pages/macro_control_ui.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -152,10 +153,10 @@ protected:
     void saveScreenshot(const QString& name)
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(m_page->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/%1.png").arg(name)));
+        EXPECT_TRUE(m_page->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/%1.png")).arg(name)));
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     ManualClock clock;
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("ms");
     InjectedInputHook hook;

@@ -15,6 +15,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/modal.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 using namespace vantorix::ui;
 

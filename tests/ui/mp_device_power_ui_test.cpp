@@ -17,6 +17,7 @@
 #include "ui/kit/skin.h"
 #include "ui/kit/skin_image.h"
 #include "ui/pages/mp_device_power_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::ui;
@@ -35,7 +36,7 @@ PowerStatusBytes statusBytes(int battery, PowerState state, bool onReceiver, int
 
 class PowerItemTest : public ::testing::Test {
 protected:
-    PowerItemTest() : skin(std::make_unique<Skin>(QStringLiteral(VANTORIX_SKIN_DIR)))
+    PowerItemTest() : skin(std::make_unique<Skin>(QString::fromUtf8(VANTORIX_SKIN_DIR)))
     {
         Skin::setCurrent(skin.get());
         registerControls(skin->controls());

@@ -15,6 +15,7 @@
 #include "ui/controls/register_controls.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::ui;
@@ -169,7 +170,7 @@ TEST_F(MusicWndTest, Screenshots)
         open(sampleSet());
         QApplication::processEvents();
         EXPECT_TRUE(window->grab().save(
-            QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-music-wnd-%1.png").arg(QLatin1String(language))));
+            (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-music-wnd-%1.png")).arg(QLatin1String(language))));
     }
 }
 

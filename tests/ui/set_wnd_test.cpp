@@ -23,6 +23,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
 #include "ui/windows/update_info_list_item_ui.h"
+#include "test_locations.h"
 
 using namespace vantorix;
 using namespace vantorix::ui;
@@ -109,7 +110,7 @@ protected:
         return items;
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     std::filesystem::path folder;
     LoopbackServer server;
     std::atomic<int> requests{0};
@@ -201,13 +202,13 @@ TEST_F(SetWndTest, AllowedCheckFindsTheUpdateAndShowsItInBothLanguages)
     EXPECT_EQ(keyboard->statusLabel()->text(), QStringLiteral("Update available"));
     EXPECT_FALSE(items[0]->checkBox()->isEnabled());
     EXPECT_FALSE(findControl<QLabel>(items[0], QStringLiteral("updateRev"))->isVisible());
-    EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-update-window-en.png")));
+    EXPECT_TRUE(window->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-update-window-en.png"))));
 
     ASSERT_TRUE(skin.texts().load(QStringLiteral("lan_cn.xml")));
     EXPECT_EQ(status(), skin.texts().text(QStringLiteral("HaveUpdateInfoText")));
     EXPECT_EQ(keyboard->statusLabel()->text(), skin.texts().text(QStringLiteral("NeedUpdateText")));
     EXPECT_NE(keyboard->statusLabel()->text(), QStringLiteral("Update available"));
-    EXPECT_TRUE(window->grab().save(QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-update-window-cn.png")));
+    EXPECT_TRUE(window->grab().save((QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-update-window-cn.png"))));
 }
 
 TEST_F(SetWndTest, WindowStatusTellsWhatTheCheckFound)

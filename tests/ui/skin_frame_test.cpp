@@ -22,6 +22,7 @@
 #include "ui/kit/find_control.h"
 #include "ui/kit/msg_wnd.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 namespace vantorix::ui {
 namespace {
@@ -98,7 +99,7 @@ protected:
         return n < found.size() ? found[n] : nullptr;
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     std::filesystem::path folder;
     std::unique_ptr<QWidget> owner;
     QPushButton* button = nullptr;

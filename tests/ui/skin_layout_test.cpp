@@ -26,12 +26,13 @@
 #include "ui/kit/skin.h"
 #include "ui/kit/skin_image.h"
 #include "ui/kit/text_resources.h"
+#include "test_locations.h"
 
 using namespace vantorix::ui;
 
 namespace {
 
-const QString kSkinFolder = QStringLiteral(VANTORIX_SKIN_DIR);
+const QString kSkinFolder = QString::fromUtf8(VANTORIX_SKIN_DIR);
 
 constexpr const char* kMain = "main.ui";
 constexpr const char* kMenu = "menu.ui";

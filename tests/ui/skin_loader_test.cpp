@@ -14,6 +14,7 @@
 #include "ui/controls/register_controls.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
+#include "test_locations.h"
 
 using namespace vantorix::ui;
 

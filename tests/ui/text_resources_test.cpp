@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+#include "test_locations.h"
 
 using vantorix::ui::TextIs;
 using vantorix::ui::TextResources;

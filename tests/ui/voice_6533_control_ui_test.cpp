@@ -24,6 +24,7 @@
 #include "ui/kit/skin.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/voice_6533_control_ui.h"
+#include "test_locations.h"
 
 using namespace std::chrono_literals;
 using namespace vantorix;
@@ -112,7 +113,7 @@ protected:
         return names;
     }
 
-    Skin skin{QStringLiteral(VANTORIX_SKIN_DIR)};
+    Skin skin{QString::fromUtf8(VANTORIX_SKIN_DIR)};
     ManualClock clock;
     std::unique_ptr<sim::SimulatedBackend> sim = sim::SimulatedBackend::create("hs");
     std::shared_ptr<SimulatedConfLib> lib = std::make_shared<SimulatedConfLib>();
@@ -225,7 +226,7 @@ TEST_F(Voice6533ControlTest, ScreenshotsOfTheSoundPageWithACustomCurveSelected)
         QCoreApplication::processEvents();
         EXPECT_EQ(control<QComboBox>("custom_eq_name_combo")->currentText(), QStringLiteral("Club"));
         const QString path =
-            QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-headset-sound-%1.png").arg(QLatin1String(language));
+            (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-headset-sound-%1.png")).arg(QLatin1String(language));
         EXPECT_TRUE(m_page->grab().save(path)) << path.toStdString();
     }
     // The voice effect and surround tabs beside it, for a look at the whole set.
@@ -237,7 +238,7 @@ TEST_F(Voice6533ControlTest, ScreenshotsOfTheSoundPageWithACustomCurveSelected)
         m_headset->UpdateTip(tab);
         m_page->refresh();
         QCoreApplication::processEvents();
-        const QString path = QStringLiteral(VANTORIX_BUILD_DIR "/screenshot-headset-%1-cn.png").arg(QLatin1String(name));
+        const QString path = (QString::fromUtf8(VANTORIX_BUILD_DIR) + QStringLiteral("/screenshot-headset-%1-cn.png")).arg(QLatin1String(name));
         EXPECT_TRUE(m_page->grab().save(path)) << path.toStdString();
     }
 }
