@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 source scripts/stage_times.sh
 stage "setup" bash scripts/setup-deps.sh
 stage "configure" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTORIX_WERROR="${VANTORIX_WERROR:-OFF}" >/dev/null
+  -DVANTORIX_WERROR="${VANTORIX_WERROR:-OFF}" --log-level=WARNING
 stage "build" cmake --build build
 cd build
 stage "tests" ctest --output-on-failure --timeout 300 -j2
