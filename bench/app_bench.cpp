@@ -1,5 +1,6 @@
 // The program as a user meets it: how long until its window is up, and how
 // much of a core it uses and how often it wakes while nothing happens.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -17,13 +19,16 @@ using vantorix::bench::ProgramRun;
 
 namespace {
 
-const std::vector<std::string> kOffscreen{"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=/tmp/vantorix-bench-data"};
+// Every folder of the program's own under the benchmark's, never the caller's.
+const std::vector<std::string> kOffscreen{"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=/tmp/vantorix-bench-data",
+                                          "XDG_CONFIG_HOME=/tmp/vantorix-bench-config",
+                                          "XDG_STATE_HOME=/tmp/vantorix-bench-state"};
 
 // Start-up to the shown window, as the program measures it itself from its
 // first instruction, and the whole process run around it.
 void StartupToShownWindow(benchmark::State& state)
 {
-    double shownMs = 0;
+    std::vector<double> shownMs;
     for (auto _ : state) {
         ProgramRun run(VANTORIX_PROGRAM, {"--report-startup", "--simulate=none"}, kOffscreen);
         const std::string output = run.readAll(30s);
@@ -33,10 +38,12 @@ void StartupToShownWindow(benchmark::State& state)
             state.SkipWithError("the program did not report its start-up");
             return;
         }
-        shownMs = std::stod(output.substr(at + 19));
+        shownMs.push_back(std::stod(output.substr(at + 19)));
     }
-    state.counters["shown_ms"] = shownMs;
-    state.counters["target_ms"] = 1000;
+    // The median of the runs: the first start reads every file from disk.
+    std::sort(shownMs.begin(), shownMs.end());
+    state.counters["shown_ms"] = shownMs[shownMs.size() / 2];
+    state.counters["target_ms"] = 500; // as the results table's goal
 }
 BENCHMARK(StartupToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

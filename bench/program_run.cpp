@@ -1,10 +1,12 @@
 #include "program_run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,9 +35,18 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
         argv.push_back(text.data());
     argv.push_back(nullptr);
 
+    // The run's own settings replace inherited ones of the same name: with
+    // both present the first would win, and a benchmark would use the
+    // caller's own folders.
+    const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> environmentText;
-    for (char** entry = environ; *entry; ++entry)
-        environmentText.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view inherited = *entry;
+        const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                          [&](const std::string& own) { return nameOf(own) == nameOf(inherited); });
+        if (!replaced)
+            environmentText.emplace_back(inherited);
+    }
     environmentText.insert(environmentText.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (auto& text : environmentText)

@@ -82,7 +82,7 @@ constexpr Row kRows[] = {
     {"Idle resident memory, four devices", "app_bench", "IdleWithFourDevices/window_shown", "resident_mb", Goal::AtMost, 100, 1,
      "MB", "most of the heap is the style sheet's rules, cached for every widget of the shown devices' pages; "
      "pages that build their tabs when first opened would need less"},
-    {"Start to window shown", "app_bench", "StartupToShownWindow", "shown_ms", Goal::AtMost, 500, 1, "ms",
+    {"Start to window shown, median of five starts", "app_bench", "StartupToShownWindow", "shown_ms", Goal::AtMost, 500, 1, "ms",
      "the main layout, its pictures and the style sheet are loaded before the window shows; a lighter skin "
      "would shorten it"},
     {"Profile load (keyboard, 146 KB), median", "profile_bench", "BM_Profile/0", "p50_ms", Goal::AtMost, 2, 1, "ms",
