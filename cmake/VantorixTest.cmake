@@ -18,8 +18,10 @@
 # No unit has a path of the checkout or the build compiled in (see
 # tests/support/test_locations.h), so the compiler cache serves every clone.
 #
-# The folder's units share one precompiled header (GoogleTest, the standard
-# library and, where the folder uses Qt Widgets, the common Qt headers).
+# The folder's units share one precompiled header: GoogleTest and the standard
+# library. Qt's headers stay out of it, as the units of one folder link
+# different Qt modules and the compiler refuses a header made with another
+# module's definitions.
 function(vantorix_add_test name)
   cmake_parse_arguments(ARG "ONE_ENTRY;QT_MOC;OWN_PROGRAM" "" "SOURCES;LIBS" ${ARGN})
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
@@ -42,31 +44,32 @@ function(vantorix_add_test name)
     target_link_libraries(${program} PRIVATE ${name})
   endif()
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # GCC 12 takes std::string concatenations in units built on a precompiled
+  # header for out-of-bounds copies; the sanitizer runs check bounds for real.
+  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} ${common_libs})
   if(ARG_QT_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  target_precompile_headers(${name} REUSE_FROM ${pch})
-  # The precompiled header is built with every library the folder's units use,
-  # so that it is compiled with the same flags as each of them.
-  target_link_libraries(${pch} PRIVATE ${ARG_LIBS})
+  # A program of its own is compiled as an executable (-fPIE), which the
+  # folder's precompiled header (-fPIC) does not serve.
+  if(NOT ARG_OWN_PROGRAM)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+  endif()
 endfunction()
 
+# The header is compiled with only what every unit of the folder is compiled
+# with: a definition that a unit lacks (a library's own, say) would make the
+# compiler refuse the header for that unit.
 function(_vantorix_add_test_pch pch folder)
   add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/precompiled.cpp)
-  # One code model for every unit, whichever libraries it uses, so that all of
-  # them can take the one precompiled header.
+  # One code model for every unit, whichever libraries it uses.
   set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
   target_precompile_headers(${pch} PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <array> <atomic> <chrono> <cstdint> <filesystem> <fstream> <functional> <map>
     <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <vector>)
-  if(folder STREQUAL "ui" OR folder STREQUAL "app")
-    target_link_libraries(${pch} PRIVATE Qt6::Widgets Qt6::Test)
-    target_precompile_headers(${pch} PRIVATE <QApplication> <QString> <QObject> <QWidget> <QLabel>
-      <QAbstractButton> <QTest> <QSignalSpy>)
-  endif()
 endfunction()
 
 function(_vantorix_register_test_program program folder one_entry first_unit)

@@ -120,7 +120,7 @@ TEST_F(BasicProfiledataTest, AProfileThatCannotBeSetAsideIsNeverWritten)
 {
     FileProblemRecorder problems;
     // Its set-aside name would pass the longest name a folder can hold.
-    const auto profile = m_folder / (std::string(245, 'p') + ".Json");
+    const auto profile = m_folder / (std::string(245, 'p').append(".Json"));
     writeBytes(profile, kUnreadableProfiles[0]);
     m_data.setProfilePath(profile);
 
