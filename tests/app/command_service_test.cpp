@@ -103,12 +103,15 @@ public:
     Gate found;
 };
 
-HeldBackend heldBackend;
+// Built before the window that finds its devices through it.
+struct HeldBackendFirst {
+    HeldBackend heldBackend;
+};
 
 // The program is on the bus before its first look for devices has ended;
 // a command sent then waits for the device instead of being told the
 // program has none.
-class EarlyCommandTest : public MainWndFixture {
+class EarlyCommandTest : protected HeldBackendFirst, public MainWndFixture {
 protected:
     EarlyCommandTest() : MainWndFixture("kb-b", {}, std::nullopt, &heldBackend) { heldBackend.inner = sim.get(); }
     ~EarlyCommandTest() override { heldBackend.found.open(); }
