@@ -103,6 +103,8 @@ private:
     {
         for (const DeviceListItem& item : m_manager.items()) {
             CQuillonUSBDevice* device = item.device;
+            if (!device)
+                continue;
             const DeviceIdentity& id = device->identity();
             if (id.vendorId == m_owner.vendorId && id.productId == m_owner.productId
                 && id.interfaceNumber == m_owner.interfaceNumber && device->channel().isOpen()) {
