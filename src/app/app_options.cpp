@@ -34,6 +34,8 @@ AppOptions ParseAppOptions(const QStringList& arguments)
             const int port = arg.mid(13).toInt(&number);
             options.sdkServer = number && port > 0 && port <= 65535;
             options.sdkServerPort = options.sdkServer ? port : 0;
+            // Not null even when nothing follows the '=': the user is told either way.
+            options.sdkServerBadPort = options.sdkServer ? QString() : QString(QLatin1String("")) + arg.mid(13);
         }
     }
     return options;

@@ -17,6 +17,7 @@ struct AppOptions {
     QString instanceFolder;    // where the single-instance lock and socket live (tests keep theirs apart)
     bool sdkServer = false;    // --sdk-server: the lighting-client server runs whatever the setting says
     int sdkServerPort = 0;     // --sdk-server=PORT; 0: the setting's port
+    QString sdkServerBadPort;  // --sdk-server=X where X is no port: the server stays off, and the user is told
 };
 
 // Options from the command line and the environment (VANTORIX_SIMULATE).

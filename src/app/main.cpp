@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include "app/screenshot.h"
 #include "app/sdk_server_binding.h"
 #include "app/single_instance.h"
+#include "app/termination_signals.h"
 #include "platform/debug_line.h"
 #include "simulator/backend_choice.h"
 #include "ui/controls/register_controls.h"
@@ -83,17 +85,30 @@ int main(int argc, char** argv)
     windowOptions.desktopLanguageFile = chinese ? "lan_cn.xml" : "lan_en.xml";
     app::CMainWnd window(skin, *backend, windowOptions);
     fileProblems.setOwner(&window);
+    // The desktop's logout sends SIGTERM: profiles, devices and threads end
+    // as on the menu's Exit. A second signal while that runs changes nothing.
+    app::TerminationSignals endSignals([&window, ending = false](int) mutable {
+        if (std::exchange(ending, true))
+            return;
+        window.quitProgram();
+    });
     QObject::connect(&instance, &app::SingleInstance::activationRequested, &window, &app::CMainWnd::activate);
     if (app::LightingAnnouncer* bus = app::LightingAnnouncer::onBus())
         QObject::connect(bus, &app::LightingAnnouncer::activationRequested, &window, &app::CMainWnd::activate);
     // Lighting programs of the user may drive the devices when asked for; not
     // from a one-shot run beside the program, which would take its port.
+    QString sdkServerProblem;
     const std::unique_ptr<app::SdkServerBinding> sdkServer =
-        onlyOne ? app::SdkServerBinding::start(window, options.sdkServer,
-                                               options.sdkServerPort
-                                                   ? std::optional<std::uint16_t>(options.sdkServerPort)
-                                                   : std::nullopt)
+        onlyOne ? app::SdkServerBinding::start(
+                      window,
+                      {.requested = options.sdkServer,
+                       .port = options.sdkServerPort ? std::optional<std::uint16_t>(options.sdkServerPort)
+                                                     : std::nullopt,
+                       .badPort = options.sdkServerBadPort},
+                      &sdkServerProblem)
                 : nullptr;
+    if (!sdkServerProblem.isEmpty())
+        app::SdkServerBinding::tellProblem(window, sdkServerProblem);
     // While the program runs, the command-line tool's device commands run
     // here, so that one process alone talks to each device.
     app::CommandService commands(window.deviceManager(), *backend, windowOptions.simulated);

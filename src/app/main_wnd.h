@@ -101,6 +101,9 @@ public:
     void onDeviceActivation();
     // Shows or hides the window as a click on the tray icon does.
     void toggleFromTray();
+    // Ends the program as the tray menu's Exit does: child windows close,
+    // the devices stop, the event loop ends.
+    void quitProgram();
 
     bool controlLight() const { return m_controlLight; }
     void setControlLight(bool on, bool announce);
@@ -149,7 +152,6 @@ private:
     void showFromTray();
     void closeChildWindows();
     void setDevicesWindowHidden(bool hidden);
-    void quitProgram();
     void shutdown();
 
     // A device's message to the window (DeviceMessage, its parameter).

@@ -402,6 +402,19 @@ int HeadsetSound::SaveCustomEqualiser(const std::string& name)
     return 1;
 }
 
+int HeadsetSound::KeepBandsInCustomCurve(std::string* madeName)
+{
+    if (m_view.selectedCurve >= 0)
+        return SaveCustomEqualiser("");
+    std::string name;
+    for (int n = 1; name.empty() || HasProfileName(m_view.curveNames, name); ++n)
+        name = "Custom " + std::to_string(n);
+    const int result = SaveCustomEqualiser(name);
+    if (result == 1 && madeName)
+        *madeName = name;
+    return result;
+}
+
 int HeadsetSound::RenameCustomEqualiser(const std::string& name)
 {
     const int selected = m_view.selectedCurve;

@@ -88,6 +88,11 @@ public:
     // 1 saved, 0 the name is taken (in any case), -1 refused: an empty name
     // with no curve selected, a full list, or a name too long.
     int SaveCustomEqualiser(const std::string& name);
+    // Keeps the bands shown in a custom curve: the selected one, or with none
+    // selected a new one named "Custom 1", "Custom 2", ... (whichever is
+    // free), which becomes the selected curve. 1 kept, -1 the list is full.
+    // `madeName` gets the new curve's name when one was made.
+    int KeepBandsInCustomCurve(std::string* madeName = nullptr);
     // The selected curve takes `name`: 1, 0 taken by another curve, -1 none
     // selected or a blank or too long name.
     int RenameCustomEqualiser(const std::string& name);

@@ -72,7 +72,7 @@ constexpr CliCommand kCommands[] = {
      "[--monitor on|off] [--monitor-level N] [--voice N]",
      2, 2, kTakesSimulate | kTakesJson | kTakesSound,
      "the headset's sound settings: equaliser type 1-13 (13: the custom curve), bands 0-9 at -20..20 (kept in "
-     "the selected custom curve), microphone and monitoring switches and levels 0-100, voice effect 0 (off) to 4; "
+     "the selected custom curve, or in a new one when a preset is shown), microphone and monitoring switches and levels 0-100, voice effect 0 (off) to 4; "
      "saved in the profile and set on the headset's sound device; the folder name HD edits its files only",
      RunSound},
     {"doctor", "", 0, 0, kTakesSimulate,

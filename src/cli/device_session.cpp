@@ -15,9 +15,8 @@ namespace vantorix::cli {
 
 namespace {
 
-// The device-ready operation runs half a second after the attach and may
-// wait for several replies; a device that is not ready by then is not
-// answering.
+// The device-ready operation may wait for several replies; a device that is
+// not ready by then is not answering.
 constexpr std::chrono::seconds kReadyBound{15};
 
 // The cable identity the device object of `target` is known by: a receiver
@@ -60,42 +59,68 @@ private:
     DeviceIdentity m_product;
 };
 
-// Waits for the first live frame the manager pushes for the device, which it
-// does only after the device-ready operation; then runs the command's use.
-class ReadyWatcher final : public DeviceListObserver {
+// Runs the command's use once the manager has run the device's device-ready
+// operation, woken by the manager's readiness notices; gives up as soon as
+// the device is known not to be there.
+class ReadyWatcher final {
 public:
     ReadyWatcher(DeviceManager& manager, EventLoop& loop, DeviceIdentity owner, const DeviceUse& use)
         : m_manager(manager), m_loop(loop), m_owner(std::move(owner)), m_use(use)
     {
     }
 
-    void ledFrameShown(int item) override
+    // Looks now, and again at each change of readiness until it is settled.
+    void look()
     {
-        if (m_started || item < 0 || static_cast<std::size_t>(item) >= m_manager.items().size())
+        if (m_started)
             return;
-        CQuillonUSBDevice& device = *m_manager.items()[item].device;
-        const DeviceIdentity& id = device.identity();
-        if (id.vendorId != m_owner.vendorId || id.productId != m_owner.productId
-            || id.interfaceNumber != m_owner.interfaceNumber || !device.channel().isOpen())
+        CQuillonUSBDevice* device = openDevice();
+        if (!device && !m_manager.firstPassPending()) {
+            m_loop.quit(); // not there: no use waiting for it
             return;
+        }
+        const int item = device ? m_manager.itemOf(device) : -1;
+        if (item < 0 || !m_manager.items()[static_cast<std::size_t>(item)].ready) {
+            m_manager.whenReadinessChanges([this] { look(); });
+            return;
+        }
         m_started = true;
-        // Not from inside the manager's timer: the use may take a while and
+        // Not from inside the manager's notice: the use may take a while and
         // write the device.
-        m_loop.post([this, &device] {
-            m_result = m_use(device);
+        m_loop.post([this, device] {
+            m_result = m_use(*device);
             m_loop.quit();
         });
     }
 
     // Set once the use has run (and only then).
     std::optional<int> result() const { return m_result; }
+    // Whether the device was found open at all.
+    bool found() const { return m_found; }
 
 private:
+    CQuillonUSBDevice* openDevice()
+    {
+        for (const DeviceListItem& item : m_manager.items()) {
+            CQuillonUSBDevice* device = item.device;
+            if (!device)
+                continue;
+            const DeviceIdentity& id = device->identity();
+            if (id.vendorId == m_owner.vendorId && id.productId == m_owner.productId
+                && id.interfaceNumber == m_owner.interfaceNumber && device->channel().isOpen()) {
+                m_found = true;
+                return device;
+            }
+        }
+        return nullptr;
+    }
+
     DeviceManager& m_manager;
     EventLoop& m_loop;
     DeviceIdentity m_owner;
     const DeviceUse& m_use;
     bool m_started = false;
+    bool m_found = false;
     std::optional<int> m_result;
 };
 
@@ -121,18 +146,24 @@ int RunWithDevice(HidBackend& backend, const std::string& wanted, const DeviceUs
 
     OneProductBackend product(backend, target->identity);
     EventLoop loop;
+    // The interface was there before the command started: nothing to let
+    // settle, the device is read as soon as it is taken in.
     DeviceManager manager(product, loop, loop,
                           DeviceManagerOptions{.userDataFolder = folders.userData,
-                                               .defaultDataFolder = folders.defaultData});
+                                               .defaultDataFolder = folders.defaultData,
+                                               .attachReadDelay = std::chrono::milliseconds(0)});
     ReadyWatcher watcher(manager, loop, ownerOf(*target), use);
-    manager.setListObserver(&watcher);
     manager.Start();
+    watcher.look();
     const TimerId bound = loop.startTimer(kReadyBound, TimerRepeat::Once, [&] { loop.quit(); });
     loop.run();
     loop.cancelTimer(bound);
-    manager.setListObserver(nullptr);
     manager.Stop();
 
+    if (!watcher.result() && !watcher.found()) {
+        std::fprintf(CliErr(), "vantorix-cli: %s could not be opened\n", wanted.c_str());
+        return kExitFailed;
+    }
     if (!watcher.result()) {
         std::fprintf(CliErr(), "vantorix-cli: %s did not become ready within %lld seconds\n", wanted.c_str(),
                      static_cast<long long>(kReadyBound.count()));

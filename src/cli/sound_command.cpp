@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -83,8 +84,28 @@ std::string why(int result)
                                                : "the headset's sound device refused it";
 }
 
+// What `set` refuses before it changes anything: a value it could not
+// keep, which would otherwise be reported as done.
+std::optional<std::string> unkept(const SoundView& view, const SoundOptions& wanted)
+{
+    const bool customWanted = wanted.eq ? *wanted.eq == kCustomEqualiserType : view.customShown();
+    // The bands change the selected curve only while the custom curve is shown;
+    // otherwise they become a curve of their own.
+    const bool newCurve = !wanted.bands.empty() && !(customWanted && view.selectedCurve >= 0);
+    if (wanted.eq == kCustomEqualiserType && wanted.bands.empty() && view.selectedCurve < 0)
+        return "--eq 13 selects the custom curve, and none is selected; --band I=V makes one from the bands";
+    if (newCurve && static_cast<int>(view.curveNames.size()) >= HeadsetSound::kMaxCurves)
+        return "the bands cannot be kept: the custom curve list is full (" + std::to_string(HeadsetSound::kMaxCurves)
+               + " curves); delete one in the window first";
+    return std::nullopt;
+}
+
 int set(HeadsetSound& sound, const SoundOptions& wanted)
 {
+    if (const std::optional<std::string> refused = unkept(sound.view(), wanted)) {
+        fail(*refused + "; nothing was changed");
+        return kExitFailed;
+    }
     std::vector<Change> changes;
     if (wanted.eq)
         changes.push_back({"the equaliser type", [eq = *wanted.eq](HeadsetSound& s) { return s.SelectEqualiser(eq); }});
@@ -92,13 +113,14 @@ int set(HeadsetSound& sound, const SoundOptions& wanted)
         changes.push_back({"a band", [band, value](HeadsetSound& s) { return s.SetEqualiserBand(band, value); }});
     if (!wanted.bands.empty())
         changes.push_back({"the custom curve", [](HeadsetSound& s) {
-                               // Bands are kept in the selected custom curve; with none they
-                               // stay on the headset only.
-                               if (s.view().selectedCurve < 0) {
-                                   fail("the bands are set but not kept: no custom curve is selected");
-                                   return 1;
-                               }
-                               return s.SaveCustomEqualiser("");
+                               // As on the sound page, moving a band makes the curve
+                               // the user's own; here it is kept at once.
+                               std::string made;
+                               const int kept = s.KeepBandsInCustomCurve(&made);
+                               if (kept == 1 && !made.empty())
+                                   std::fprintf(CliOut(), "the bands are kept in the new custom curve '%s'\n",
+                                                made.c_str());
+                               return kept;
                            }});
     if (wanted.mic)
         changes.push_back({"the microphone switch", [on = *wanted.mic](HeadsetSound& s) {

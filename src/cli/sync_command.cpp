@@ -215,7 +215,8 @@ int RunSync(const CliOptions& options, HidBackend* backend)
     EventLoop loop;
     DeviceManager manager(*backend, loop, loop,
                           DeviceManagerOptions{.userDataFolder = UserDataFolder(),
-                                               .defaultDataFolder = DefaultDataFolder()});
+                                               .defaultDataFolder = DefaultDataFolder(),
+                                               .attachReadDelay = std::chrono::milliseconds(0)});
     AllReadyWatcher watcher(manager, loop, target->identity);
     manager.setListObserver(&watcher);
     manager.Start();

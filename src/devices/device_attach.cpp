@@ -83,7 +83,7 @@ void DeviceManager::readAgainAfterWaking()
             continue;
         // What was under way belongs to the time before the sleep.
         cancelItemTimers(i);
-        armItemTimer(i, ItemTimer::DeviceReady, kAttachReadDelay);
+        armFirstRead(i);
     }
 }
 
@@ -138,7 +138,7 @@ void DeviceManager::attachCommandSlot(int slot)
         return;
     if (!viaReceiver)
         ShowDeviceItem(item, true, shownCount() == 0);
-    armItemTimer(item, ItemTimer::DeviceReady, kAttachReadDelay);
+    armFirstRead(item);
 }
 
 void DeviceManager::attachEventSlot(int slot)
@@ -219,7 +219,7 @@ void DeviceManager::SwitchConnection(int slot)
             armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
         return;
     }
-    armItemTimer(item, ItemTimer::DeviceReady, kAttachReadDelay);
+    armFirstRead(item);
     SetItemVisible(item, true);
     if (device->wirelessCapable())
         readPowerStatus(item);

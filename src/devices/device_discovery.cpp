@@ -94,6 +94,8 @@ DeviceManager::PassResult DeviceManager::discoveryPass(HidDevice& probe, HandOff
         m_dispatcher.post([this] {
             if (m_listObserver)
                 m_listObserver->activationRequested();
+            m_firstPassPending = false;
+            announceReadiness();
         });
     probe.FreePaths();
     return result;

@@ -1,5 +1,7 @@
 #include "device_manager.h"
 
+#include <utility>
+
 #include "devices/device_manager_detail.h"
 #include "platform/debug_line.h"
 
@@ -39,6 +41,7 @@ void DeviceManager::cancelItemTimers(int item)
     // Work already queued for the device still runs; what it would arm
     // next belongs to the connection that went.
     ++m_items[item].workGeneration;
+    announceReadiness();
 }
 
 void DeviceManager::runOnDevice(int item, std::string key, DeviceJob job, JobDone done)
@@ -120,6 +123,16 @@ void DeviceManager::readPowerStatus(int item, JobDone done)
         std::move(done));
 }
 
+void DeviceManager::armFirstRead(int item)
+{
+    if (m_options.attachReadDelay > milliseconds(0)) {
+        armItemTimer(item, ItemTimer::DeviceReady, m_options.attachReadDelay);
+        return;
+    }
+    cancelItemTimer(item, ItemTimer::DeviceReady);
+    onDeviceReadyTimer(item);
+}
+
 void DeviceManager::onDeviceReadyTimer(int item)
 {
     CQuillonUSBDevice& device = *m_items[item].device;
@@ -142,6 +155,7 @@ void DeviceManager::onDeviceReadyTimer(int item)
                 if (entry.shown)
                     SetItemVisible(item, false);
                 armItemTimer(item, ItemTimer::DeviceReady, kLinkRetryDelay);
+                announceReadiness();
                 return;
             }
             if (confirmLink)
@@ -159,6 +173,7 @@ void DeviceManager::onDeviceReadyTimer(int item)
             if (confirmLink)
                 armItemTimer(item, ItemTimer::LinkWatch, kLinkWatchFirstDelay);
             resumeFollowers();
+            announceReadiness();
         });
 }
 

@@ -28,6 +28,7 @@ void DeviceManager::Start()
     if (m_started)
         return;
     m_started = true;
+    m_firstPassPending = true;
     {
         std::lock_guard lock(m_slotMutex);
         const auto rows = DeviceCatalogue::matchRows();
@@ -65,6 +66,20 @@ void DeviceManager::Stop()
         cancelItemTimers(i);
     for (auto& device : m_devices)
         device->StopWorkers();
+    m_firstPassPending = false;
+    announceReadiness();
+}
+
+void DeviceManager::whenReadinessChanges(std::function<void()> notice)
+{
+    m_readinessNotices.push_back(std::move(notice));
+}
+
+void DeviceManager::announceReadiness()
+{
+    // A notice may ask for the next one.
+    for (const std::function<void()>& notice : std::exchange(m_readinessNotices, {}))
+        notice();
 }
 
 int DeviceManager::shownCount() const

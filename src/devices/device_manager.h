@@ -50,6 +50,10 @@ struct DeviceManagerOptions {
     CommandTimings timings{};
     std::chrono::milliseconds discoveryInterval{100};
     std::chrono::milliseconds linkTryPause{50};
+    // How long a device that has just come is left alone before it is read
+    // (and then written) for the first time. Zero reads it as soon as it is
+    // taken in: for an interface that was there before the caller started.
+    std::chrono::milliseconds attachReadDelay{500};
     LightingClock* lightingClock = &SteadyLightingClock::instance(); // the devices' lighting threads run on it
 };
 
@@ -98,6 +102,15 @@ public:
     int lightingThreadCount() const;
     // Every device object, in creation order.
     std::vector<CQuillonUSBDevice*> devices() const;
+
+    // Until the first discovery pass has handed over what it found, a
+    // device of the machine may not be listed yet (UI thread).
+    bool firstPassPending() const { return m_firstPassPending; }
+    // Runs `notice` once, on the UI thread, at the next change of the
+    // devices' readiness: the first discovery pass is over, a device's
+    // device-ready operation ended (well or not), a connection went, or the
+    // manager stops. Who waits for a device to become ready waits on this.
+    void whenReadinessChanges(std::function<void()> notice);
 
     // Creates the device object and list item for match row `matchRow`; false
     // when no option row fits (a receiver product, for example).
@@ -174,6 +187,8 @@ private:
     void cancelItemTimer(int item, ItemTimer timer);
     void cancelItemTimers(int item);
     void onItemTimer(int item, ItemTimer timer);
+    // The first read after a connection came: after the attach read delay.
+    void armFirstRead(int item);
     void onDeviceReadyTimer(int item);
     void onPushFrameTimer(int item);
     // The frame timer sleeps while there is nothing to send: until the LEDs
@@ -193,6 +208,7 @@ private:
     void readAgainAfterWaking();
 
     int shownCount() const;
+    void announceReadiness();
     void emitItemChanged(int item);
     void emitListChanged();
 
@@ -227,6 +243,8 @@ private:
     std::atomic<unsigned> m_discoveryPasses{0};
     std::unique_ptr<SynchronisedLighting> m_syncLighting;
     bool m_started = false;
+    bool m_firstPassPending = false;
+    std::vector<std::function<void()>> m_readinessNotices;
     // Work results posted to the UI thread look here first: the manager may
     // be gone by the time they run.
     std::shared_ptr<void> m_alive = std::make_shared<int>(0);

@@ -11,7 +11,6 @@ namespace vantorix::device_manager_detail {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kAttachReadDelay{500};
 constexpr milliseconds kLinkRetryDelay{3000};
 constexpr milliseconds kFrameDelayCable{5};
 constexpr milliseconds kFrameDelayReceiver{500};

@@ -6,10 +6,12 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <optional>
 
 #include "platform/debug_line.h"
 #include "platform/unique_fd.h"
@@ -17,14 +19,19 @@
 namespace vantorix::sdk {
 namespace {
 
-constexpr int kListenBacklog = 8;
 constexpr std::size_t kReadChunk = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
 
 struct Client {
     ClientId id = 0;
     UniqueFd fd;
     std::string name;
+    Clock::time_point heardFrom; // when it connected or last sent something
+    bool spoke = false;          // it has sent something since it connected
+    bool drives = false;         // it set a device's LEDs or mode
     std::vector<std::uint8_t> in;
+    std::size_t inAt = 0; // where the requests not handled yet begin
     std::vector<std::uint8_t> out;
     std::size_t outSent = 0;
     std::optional<std::vector<LightingControllers::Entry>> controllers; // as the client was told of them
@@ -48,7 +55,18 @@ struct SdkServer::Loop {
 
     void run(const StopEvent& stop);
     void accept();
-    void read(Client& client, const StopEvent& stop);
+    // Makes room for a newcomer at a full table: the longest-connected
+    // client that has not said a word yet goes. False when all have spoken.
+    bool makeRoom();
+    // Closes the clients that were quiet too long; how long until the next
+    // one would be, if any may be.
+    std::optional<std::chrono::milliseconds> closeIdle();
+    void read(Client& client);
+    // Handles at most the turn's share of the client's whole requests.
+    void serve(Client& client, const StopEvent& stop);
+    bool hasWholeRequest(const Client& client) const;
+    // Forgets the clients that were closed; their devices go back.
+    void releaseClosed();
     void flush(Client& client);
     void drop(Client& client, const char* why);
     // False when the client must be closed.
@@ -76,15 +94,46 @@ void SdkServer::Loop::accept()
         UniqueFd fd(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd.valid())
             return;
-        if (static_cast<int>(clients.size()) >= options.maxClients) {
+        if (static_cast<int>(clients.size()) >= options.maxClients && !makeRoom()) {
             debugLinef("lighting-client server: %d clients already; a new one was closed", options.maxClients);
             continue;
         }
         Client& client = clients.emplace_back();
         client.id = nextId++;
         client.fd = std::move(fd);
+        client.heardFrom = Clock::now();
         debugLinef("lighting-client server: client %d connected", client.id);
     }
+}
+
+bool SdkServer::Loop::makeRoom()
+{
+    for (Client& client : clients) {
+        if (client.spoke || client.closing)
+            continue;
+        drop(client, "it said nothing, and a new client wanted its place");
+        releaseClosed();
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::chrono::milliseconds> SdkServer::Loop::closeIdle()
+{
+    const Clock::time_point now = Clock::now();
+    std::optional<std::chrono::milliseconds> next;
+    for (Client& client : clients) {
+        if (client.drives || client.closing)
+            continue;
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - client.heardFrom);
+        if (quiet >= options.idleTimeout) {
+            drop(client, "it sent nothing for too long");
+            continue;
+        }
+        const std::chrono::milliseconds left = options.idleTimeout - quiet;
+        next = next ? std::min(*next, left) : left;
+    }
+    return next;
 }
 
 bool SdkServer::Loop::reply(Client& client, std::uint32_t deviceId, PacketId id, std::span<const std::uint8_t> body)
@@ -201,12 +250,14 @@ bool SdkServer::Loop::handle(Client& client, const PacketHeader& header, std::sp
             drop(client, "an LED update of the wrong size or LED count");
             return false;
         }
+        client.drives = true;
         return true;
     case PacketId::SetCustomMode:
     case PacketId::UpdateMode:
     case PacketId::SaveMode:
         // The only mode there is: every LED as the client sets it.
         controllers.takeOver(entry->key, client.id);
+        client.drives = true;
         return true;
     default:
         // Profiles and zone sizes stay this program's own business.
@@ -215,7 +266,7 @@ bool SdkServer::Loop::handle(Client& client, const PacketHeader& header, std::sp
     }
 }
 
-void SdkServer::Loop::read(Client& client, const StopEvent& stop)
+void SdkServer::Loop::read(Client& client)
 {
     std::array<std::uint8_t, kReadChunk> chunk;
     const ssize_t got = ::recv(client.fd.get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
@@ -228,15 +279,37 @@ void SdkServer::Loop::read(Client& client, const StopEvent& stop)
             drop(client, "the connection failed");
         return;
     }
+    client.heardFrom = Clock::now();
+    client.spoke = true;
+    client.in.erase(client.in.begin(), client.in.begin() + static_cast<std::ptrdiff_t>(client.inAt));
+    client.inAt = 0;
     client.in.insert(client.in.end(), chunk.begin(), chunk.begin() + got);
-    std::size_t at = 0;
+}
+
+bool SdkServer::Loop::hasWholeRequest(const Client& client) const
+{
+    const std::size_t left = client.in.size() - client.inAt;
+    if (client.closing || left < packet::kHeaderSize)
+        return false;
+    HeaderFault fault = HeaderFault::None;
+    const PacketHeader header = decodeHeader(
+        std::span<const std::uint8_t, packet::kHeaderSize>(client.in.data() + client.inAt, packet::kHeaderSize), fault);
+    // A bad header is judged (and the client closed) by serve.
+    return fault != HeaderFault::None || left - packet::kHeaderSize >= header.dataSize;
+}
+
+void SdkServer::Loop::serve(Client& client, const StopEvent& stop)
+{
     // The header is judged as soon as it is whole, so an announced body
     // above the bound is refused before anything is kept for it.
-    while (!client.closing && client.in.size() - at >= packet::kHeaderSize) {
+    for (int handled = 0; handled < options.requestsPerTurn && !client.closing; ++handled) {
+        const std::size_t left = client.in.size() - client.inAt;
+        if (left < packet::kHeaderSize)
+            break;
         HeaderFault fault = HeaderFault::None;
-        const PacketHeader header =
-            decodeHeader(std::span<const std::uint8_t, packet::kHeaderSize>(client.in.data() + at, packet::kHeaderSize),
-                         fault);
+        const PacketHeader header = decodeHeader(
+            std::span<const std::uint8_t, packet::kHeaderSize>(client.in.data() + client.inAt, packet::kHeaderSize),
+            fault);
         if (fault == HeaderFault::BadMagic) {
             drop(client, "a packet without the protocol's magic");
             break;
@@ -245,28 +318,53 @@ void SdkServer::Loop::read(Client& client, const StopEvent& stop)
             drop(client, "a packet above the size bound");
             break;
         }
-        if (client.in.size() - at - packet::kHeaderSize < header.dataSize)
+        if (left - packet::kHeaderSize < header.dataSize)
             break;
-        const std::span<const std::uint8_t> body(client.in.data() + at + packet::kHeaderSize, header.dataSize);
-        at += packet::kHeaderSize + header.dataSize;
+        const std::span<const std::uint8_t> body(client.in.data() + client.inAt + packet::kHeaderSize,
+                                                 header.dataSize);
+        client.inAt += packet::kHeaderSize + header.dataSize;
         if (!handle(client, header, body, stop))
             break;
     }
-    client.in.erase(client.in.begin(), client.in.begin() + static_cast<std::ptrdiff_t>(at));
+    if (client.inAt == client.in.size()) {
+        client.in.clear();
+        client.inAt = 0;
+    }
+}
+
+void SdkServer::Loop::releaseClosed()
+{
+    for (auto it = clients.begin(); it != clients.end();) {
+        if (!it->closing) {
+            ++it;
+            continue;
+        }
+        controllers.release(it->id);
+        it = clients.erase(it);
+    }
 }
 
 void SdkServer::Loop::run(const StopEvent& stop)
 {
     std::vector<pollfd> fds;
     while (!stop.isSet()) {
+        const std::optional<std::chrono::milliseconds> idleIn = closeIdle();
+        releaseClosed();
+        // A client with requests still waiting is served again at once, in
+        // its turn; until they are done nothing more is read from it.
+        bool waiting = false;
         fds.clear();
         fds.push_back({wake.get(), POLLIN, 0});
         fds.push_back({listener.get(), POLLIN, 0});
         for (Client& client : clients) {
-            const short events = static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT));
+            const bool busy = hasWholeRequest(client);
+            waiting = waiting || busy;
+            const short events = static_cast<short>((busy ? 0 : POLLIN) | (client.out.empty() ? 0 : POLLOUT));
             fds.push_back({client.fd.get(), events, 0});
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        // Rounded up, so a client is never looked at just before its time.
+        const int timeout = waiting ? 0 : idleIn ? static_cast<int>(idleIn->count()) + 1 : -1;
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             debugLinef("lighting-client server: poll failed: %s", errnoText(errno).c_str());
@@ -277,21 +375,16 @@ void SdkServer::Loop::run(const StopEvent& stop)
         auto polled = fds.begin() + 2;
         for (Client& client : clients) {
             const short revents = (polled++)->revents;
-            if (revents & (POLLIN | POLLHUP | POLLERR))
-                read(client, stop);
+            // Its news waits while requests it sent earlier do.
+            if ((revents & (POLLIN | POLLHUP | POLLERR)) && !hasWholeRequest(client))
+                read(client);
+            serve(client, stop);
             if (!client.closing && !client.out.empty())
                 flush(client);
             if (revents & POLLNVAL)
                 drop(client, "its descriptor went bad");
         }
-        for (auto it = clients.begin(); it != clients.end();) {
-            if (!it->closing) {
-                ++it;
-                continue;
-            }
-            controllers.release(it->id);
-            it = clients.erase(it);
-        }
+        releaseClosed();
         // Last, so a client just accepted is polled before it is read.
         if (fds[1].revents & POLLIN)
             accept();
@@ -334,7 +427,7 @@ bool SdkServer::start(std::string* error)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(loop->listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0)
         return fail("bind");
-    if (::listen(loop->listener.get(), kListenBacklog) < 0)
+    if (::listen(loop->listener.get(), SOMAXCONN) < 0)
         return fail("listen");
     socklen_t length = sizeof address;
     if (::getsockname(loop->listener.get(), reinterpret_cast<sockaddr*>(&address), &length) < 0)

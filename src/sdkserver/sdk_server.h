@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,18 @@ namespace vantorix::sdk {
 struct SdkServerOptions {
     static constexpr std::uint16_t kDefaultPort = 6742;
 
+    static constexpr std::chrono::seconds kDefaultIdleTimeout{60};
+
     std::uint16_t port = kDefaultPort; // 0: any free port (tests)
-    int maxClients = 16;               // more are closed as they connect
+    // Beyond this many, a newcomer takes the place of the client that has
+    // been quiet longest and drives no device; with none such it is closed.
+    int maxClients = 16;
+    // A client that sends nothing for this long and drives no device is
+    // closed, so that connections left open do not hold the places.
+    std::chrono::milliseconds idleTimeout = kDefaultIdleTimeout;
+    // Requests handled for one client before the others get their turn, so
+    // that a client that floods the server does not keep the rest waiting.
+    int requestsPerTurn = 32;
     // Replies waiting for a client beyond this: the client stopped reading
     // and is dropped.
     std::size_t sendLimit = 1u << 20;

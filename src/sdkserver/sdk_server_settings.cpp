@@ -19,6 +19,14 @@ SdkServerSetting readSdkServerSetting(const SettingsStore& store)
     setting.enabled = store.flag(SdkServerSetting::kSection, SdkServerSetting::kEnabledKey).value_or(false);
     if (const std::optional<std::string> port = store.value(SdkServerSetting::kSection, SdkServerSetting::kPortKey))
         setting.port = parsePort(*port).value_or(setting.port);
+    if (const std::optional<std::string> idle =
+            store.value(SdkServerSetting::kSection, SdkServerSetting::kIdleTimeoutKey)) {
+        long long seconds = 0;
+        const auto [end, error] = std::from_chars(idle->data(), idle->data() + idle->size(), seconds);
+        if (error == std::errc() && end == idle->data() + idle->size() && seconds > 0
+            && seconds <= SdkServerSetting::kMaxIdleTimeout.count())
+            setting.idleTimeout = std::chrono::seconds(seconds);
+    }
     return setting;
 }
 

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QSlider>
 
+#include "../support/gate.h"
 #include "device_pages_fixture.h"
 #include "devicelink/keyboard_settings_record.h"
 #include "ui/pages/device_profile_ui.h"
@@ -79,6 +80,57 @@ TEST_F(CommandServiceTest, ACommandSentBeforeTheDeviceIsReadyWaitsForIt)
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->exitCode, 0) << reply->err;
     EXPECT_TRUE(keyboard()->ready);
+}
+
+// Finds the devices through the simulator once the test lets it: until
+// then the program's first look for devices has not ended.
+class HeldBackend final : public HidBackend {
+public:
+    std::optional<std::vector<std::string>> enumerate() override
+    {
+        looking.open();
+        found.pass();
+        return inner->enumerate();
+    }
+    std::unique_ptr<HidConnection> open(const std::string& path, HidAccess access, HidSharing sharing,
+                                        HidOpenError* error) override
+    {
+        return inner->open(path, access, sharing, error);
+    }
+
+    HidBackend* inner = nullptr; // set before `found` opens
+    Gate looking;
+    Gate found;
+};
+
+// Built before the window that finds its devices through it.
+struct HeldBackendFirst {
+    HeldBackend heldBackend;
+};
+
+// The program is on the bus before its first look for devices has ended;
+// a command sent then waits for the device instead of being told the
+// program has none.
+class EarlyCommandTest : protected HeldBackendFirst, public MainWndFixture {
+protected:
+    EarlyCommandTest() : MainWndFixture("kb-b", {}, std::nullopt, &heldBackend) { heldBackend.inner = sim.get(); }
+    ~EarlyCommandTest() override { heldBackend.found.open(); }
+};
+
+TEST_F(EarlyCommandTest, ACommandSentBeforeTheFirstLookForDevicesWaitsForTheDevice)
+{
+    heldBackend.looking.pass();
+    ASSERT_TRUE(window->deviceManager().firstPassPending());
+    app::CommandService service(window->deviceManager(), *sim, true);
+    std::optional<cli::ForwardedRun> reply;
+    service.run({"--simulate", "show", "kb-b"}, "test", [&reply](const cli::ForwardedRun& run) { reply = run; });
+    // The command thread has asked for the device by the time the UI thread
+    // has run its question: nothing is there yet.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return reply.has_value(); }, 300)) << reply->err;
+    heldBackend.found.open();
+    ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+    EXPECT_EQ(reply->exitCode, 0) << reply->err;
+    EXPECT_TRUE(reply->out.find("\"SelectItem\"") != std::string::npos) << reply->out;
 }
 
 TEST_F(CommandServiceTest, RepliesTellWhatTheToolWouldTell)

@@ -30,9 +30,11 @@ struct Desktop {
 class MainWndFixture : public ::testing::Test {
 protected:
     // `simulatorMemory`: where the simulated devices keep their memory, as
-    // in the demo; in memory only when not given.
+    // in the demo; in memory only when not given. `windowBackend`: what the
+    // window finds its devices through, when not the simulator itself.
     explicit MainWndFixture(const char* products = "none", Desktop desktop = {},
-                            std::optional<std::filesystem::path> simulatorMemory = std::nullopt)
+                            std::optional<std::filesystem::path> simulatorMemory = std::nullopt,
+                            HidBackend* windowBackend = nullptr)
         : sim(sim::SimulatedBackend::create(products, nullptr, sim::ReportLog::Keep, simulatorMemory)),
           notificationArea(desktop.notificationArea)
     {
@@ -52,7 +54,7 @@ protected:
         options.discoveryInterval = std::chrono::milliseconds(5);
         options.notificationArea = [this] { return notificationArea; };
         options.trayWatchInterval = std::chrono::milliseconds(5);
-        window = std::make_unique<app::CMainWnd>(*skin, *sim, options);
+        window = std::make_unique<app::CMainWnd>(*skin, windowBackend ? *windowBackend : *sim, options);
         window->show();
     }
     ~MainWndFixture() override

@@ -1,5 +1,6 @@
 #include "audio/headset_sound.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,42 @@ TEST_F(HeadsetSoundTest, MovingOneBandSwitchesToTheCustomTypeAndWritesOnlyThatBa
         EXPECT_EQ(m_sound.view().selectedCurve, row.expectedCurve);
         EXPECT_EQ(m_sound.view().bands[4], 9);
     }
+}
+
+// A band moved on a preset becomes a curve of the user's, kept in the
+// profile under a free name; the endpoints, the view and the profile agree.
+TEST_F(HeadsetSoundTest, KeptBandsGoToTheSelectedCurveOrANewOne)
+{
+    start();
+    m_profile.setCustomCurveNames(std::vector<std::string>{"Custom 1"});
+    m_sound.LoadFromProfile();
+    ASSERT_EQ(m_sound.SelectEqualiser(3), 1);
+    ASSERT_EQ(m_sound.SetEqualiserBand(3, 6), 1);
+    std::string made;
+    ASSERT_EQ(m_sound.KeepBandsInCustomCurve(&made), 1);
+    EXPECT_EQ(made, "Custom 2") << "the taken name is passed over";
+    EqualiserCurve expected = *equaliserPreset(3);
+    expected[3] = 6;
+    const auto stored = [this](int index) {
+        EqualiserCurve curve{};
+        const std::vector<int> bands = m_profile.customCurve(index);
+        std::copy_n(bands.begin(), std::min<std::size_t>(bands.size(), curve.size()), curve.begin());
+        return curve;
+    };
+    EXPECT_EQ(stored(1), expected);
+    EXPECT_EQ(m_profile.headsetSettings().eqType, kCustomEqualiserType);
+    EXPECT_EQ(m_profile.headsetSettings().customEqSelectIndex, 1);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(m_lib->value(Flow::Playback, sp::kEqualiserBands[i]), std::to_string(expected[i])) << i;
+
+    // With that curve selected, the next band changes it instead of making another.
+    ASSERT_EQ(m_sound.SetEqualiserBand(0, -4), 1);
+    made.clear();
+    ASSERT_EQ(m_sound.KeepBandsInCustomCurve(&made), 1);
+    EXPECT_EQ(made, "");
+    expected[0] = -4;
+    EXPECT_EQ(stored(1), expected);
+    EXPECT_EQ(m_sound.view().curveNames.size(), 2u);
 }
 
 TEST_F(HeadsetSoundTest, CustomCurveNamesAreLimitedAndUniqueInAnyCase)

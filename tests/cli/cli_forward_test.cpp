@@ -1,10 +1,6 @@
 // The tool while the program runs: its device commands go to the program
 // over the session bus and run there on the program's own device objects,
 // so one process alone talks to each device.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/private_session_bus.h"
+#include "../support/running_program.h"
 #include "cli/dbus_call.h"
 #include "cli_run.h"
 #include "test_locations.h"
@@ -33,6 +30,8 @@ using vantorix::testing::CliResult;
 using vantorix::testing::contains;
 using vantorix::testing::PrivateSessionBus;
 using vantorix::testing::runCli;
+using vantorix::testing::RunningProgram;
+using vantorix::testing::readWholeFile;
 
 constexpr auto kBound = 20s;
 
@@ -49,14 +48,6 @@ bool waitFor(Condition condition)
     return true;
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int countOf(const std::string& text, const std::string& part)
 {
     int count = 0;
@@ -64,58 +55,6 @@ int countOf(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
-
-// The real program on the test's own bus, the offscreen desktop and folders
-// of the test's own; ended, by its id, with the test.
-class RunningProgram {
-public:
-    RunningProgram(const std::string& busAddress, const std::filesystem::path& folder, const char* simulate)
-        : m_log(folder / "program.log")
-    {
-        std::filesystem::create_directories(folder / "instance");
-        m_pid = ::fork();
-        if (m_pid != 0)
-            return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (folder / "program-data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "program-config").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (folder / "program-state").c_str(), 1);
-        ::setenv("VANTORIX_DEBUG_FILE", m_log.c_str(), 1);
-        ::unsetenv("VANTORIX_DEBUG");
-        // What the desktop plugin says is not the test's business.
-        if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-        }
-        const std::string instance = (folder / "instance").string();
-        if (simulate)
-            ::execl(VANTORIX_PROGRAM, VANTORIX_PROGRAM, simulate, "--instance", instance.c_str(), nullptr);
-        else
-            ::execl(VANTORIX_PROGRAM, VANTORIX_PROGRAM, "--instance", instance.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ~RunningProgram()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        const bool ended = waitFor([this] { return ::waitpid(m_pid, nullptr, WNOHANG) == m_pid; });
-        if (!ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
-    bool started() const { return m_pid > 0; }
-    std::string log() const { return readFile(m_log); }
-
-private:
-    std::filesystem::path m_log;
-    pid_t m_pid = -1;
-};
 
 // The program in demo mode with the one keyboard, and the tool beside it
 // with its own folders and debug lines on.
@@ -132,7 +71,10 @@ protected:
 
     void startProgram(const char* simulate)
     {
-        m_program = std::make_unique<RunningProgram>(m_bus.address(), m_folder, simulate);
+        std::vector<std::string> arguments;
+        if (simulate)
+            arguments.emplace_back(simulate);
+        m_program = std::make_unique<RunningProgram>(m_bus.address(), m_folder, arguments);
         ASSERT_TRUE(m_program->started());
         ASSERT_TRUE(waitFor([] { return vantorix::cli::SessionNameHasOwner(vantorix::cli::kProgramService) == true; }))
             << m_program->log();
@@ -213,7 +155,7 @@ protected:
                           + "' DBUS_SESSION_BUS_ADDRESS='" + m_bus.address() + "' " + homeFolders(),
                       vantorix::testing::CliStreams::OutputOnly);
     }
-    std::string toolLines() const { return readFile(m_folder / "tool.log"); }
+    std::string toolLines() const { return readWholeFile(m_folder / "tool.log"); }
 
     // The client's working folder, not the program's.
     std::filesystem::path clientFolder() const
@@ -281,6 +223,26 @@ TEST_F(CliForwardTest, LightingGoesThroughTheProgramToItsDevice)
     }
     // Nothing of the tool's own: no device was attached here, no profile kept.
     EXPECT_FALSE(std::filesystem::exists(m_folder / "data" / "Vantorix")) << "the tool kept files of its own";
+}
+
+// The program owns its bus name a moment before it has opened and read its
+// devices; a command sent in between waits for the device instead of being
+// told the program has none.
+TEST_F(CliForwardTest, ACommandSentAsSoonAsTheProgramAnswersWaitsForItsDevice)
+{
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        startProgram("--simulate=kb-b,hs");
+        const CliResult shown = tool("--simulate show kb-b");
+        EXPECT_EQ(shown.exitCode, 0) << shown.output;
+        EXPECT_TRUE(ranInTheProgram(shown)) << shown.output;
+        EXPECT_FALSE(contains(shown.output, "has no open device")) << shown.output;
+        const CliResult sound = tool("--simulate sound show hs --json");
+        EXPECT_EQ(sound.exitCode, 0) << sound.output;
+        // A device the program does not have is still refused.
+        EXPECT_EQ(tool("--simulate show ms").exitCode, 1);
+        m_program.reset();
+    }
 }
 
 TEST_F(CliForwardTest, TheProgramAnswersAsTheToolWould)

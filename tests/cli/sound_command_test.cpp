@@ -73,13 +73,84 @@ TEST_F(SoundCommandTest, SetThenShowAgreeOnTheHeadsetAndOnItsFolder)
     }
 }
 
-TEST_F(SoundCommandTest, BandsAreKeptInTheSelectedCustomCurveOnly)
+// A band is never set and then dropped: it goes into the selected custom
+// curve, or into a new one when a preset is shown, and what `show` prints
+// afterwards is what the headset got.
+TEST_F(SoundCommandTest, BandsAreKeptInACustomCurve)
 {
-    // Without a custom curve the band is set on the headset and the user is told it is not kept.
-    const Result loose = run("sound set HD --band 2=7");
-    EXPECT_EQ(loose.exitCode, 0) << loose.output;
-    EXPECT_TRUE(contains(loose.output, "not kept")) << loose.output;
-    EXPECT_EQ(shown("sound show HD")["eq"].asInt(), 5);
+    struct Step {
+        const char* arguments; // `set` options
+        const char* says;      // in what `set` printed
+        std::vector<int> bands;
+        int curve;             // selected, in the custom curve list
+        std::size_t curves;
+    };
+    struct Case {
+        const char* prefix;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"--simulate=hs sound %s hs",
+         {{"--band 3=6", "new custom curve 'Custom 1'", {0, 0, 0, 6, 0, 0, 0, 0, 0, 0}, 0, 1},
+          {"--band 4=2", "", {0, 0, 0, 6, 2, 0, 0, 0, 0, 0}, 0, 1},
+          {"--eq 3 --band 0=1", "new custom curve 'Custom 2'", {1, 4, 0, -3, -4, -3, -2, -1, 0, 0}, 1, 2}}},
+        {"sound %s HD", {{"--eq 13 --band 9=20", "new custom curve 'Custom 1'", {0, 0, 0, 0, 0, 0, 0, 0, 0, 20}, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        auto command = [&](const char* action) {
+            char text[128];
+            std::snprintf(text, sizeof text, c.prefix, action);
+            return std::string(text);
+        };
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.arguments);
+            const Result set = run(command("set") + " " + step.arguments);
+            ASSERT_EQ(set.exitCode, 0) << set.output;
+            EXPECT_TRUE(contains(set.output, step.says)) << set.output;
+            const Json::Value after = shown(command("show"));
+            EXPECT_EQ(after["eq"].asInt(), 13);
+            EXPECT_EQ(bands(after), step.bands);
+            EXPECT_EQ(after["curve"].asInt(), step.curve);
+            EXPECT_EQ(after["curves"].size(), step.curves);
+        }
+        std::filesystem::remove_all(m_folder / "data");
+    }
+}
+
+// A value `set` cannot keep is an error, and nothing of the command is changed.
+TEST_F(SoundCommandTest, ValuesThatCannotBeKeptFailAndChangeNothing)
+{
+    // The list of custom curves filled to its end.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(run("sound set HD --eq 5 --band 0=" + std::to_string(i % 20)).exitCode, 0) << i;
+    ASSERT_EQ(run("sound set HD --eq 5").exitCode, 0);
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"sound set HD --band 9=20", "the custom curve list is full"},
+        {"sound set HD --eq 4 --band 9=20 --mic-level 3", "the custom curve list is full"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.arguments << ": " << result.output;
+        EXPECT_TRUE(contains(result.output, c.says)) << c.arguments << ": " << result.output;
+        EXPECT_TRUE(contains(result.output, "nothing was changed")) << c.arguments << ": " << result.output;
+        const Json::Value after = shown("sound show HD");
+        EXPECT_EQ(after["eq"].asInt(), 5) << c.arguments;
+        EXPECT_NE(after["micLevel"].asInt(), 3) << c.arguments;
+    }
+
+    // The custom type alone, with no curve selected, has nothing to show.
+    std::filesystem::remove_all(m_folder / "data");
+    for (const char* prefix : {"--simulate=hs sound set hs", "sound set HD"}) {
+        const Result custom = run(std::string(prefix) + " --eq 13");
+        EXPECT_EQ(custom.exitCode, 1) << prefix << ": " << custom.output;
+        EXPECT_TRUE(contains(custom.output, "none is selected")) << prefix << ": " << custom.output;
+        EXPECT_EQ(shown("sound show HD")["eq"].asInt(), 5) << prefix;
+    }
 }
 
 TEST_F(SoundCommandTest, RefusedRequestsSayWhyAndFail)

@@ -416,3 +416,52 @@ TEST(DeviceDataFolderTest, EachDeviceGetsItsFolderMadeLevelByLevelAndItsProfile)
     EXPECT_TRUE(EnsureDeviceDataFolder(root, "../x").empty());
     std::filesystem::remove_all(root);
 }
+
+// A device is read a while after it came (the program gives a freshly
+// plugged device time to settle), or at once for a caller whose devices
+// were there before it started; either way whoever waits for it hears when
+// it is ready, without looking again and again.
+TEST_F(DeviceManagerTest, ReadinessIsAnnouncedWhenTheDeviceIsReadAfterItsAttachDelay)
+{
+    struct Row {
+        std::chrono::milliseconds attachReadDelay;
+    };
+    for (const Row row : {Row{500ms}, Row{0ms}}) {
+        SCOPED_TRACE(row.attachReadDelay.count());
+        manager->Stop();
+        DeviceManagerOptions options;
+        options.userDataFolder = userDataFolder;
+        options.discoveryInterval = 2ms;
+        options.timings.endConfigPause = 0ms;
+        options.timings.wiredRead = 500ms;
+        options.lightingClock = &lightingClock;
+        options.attachReadDelay = row.attachReadDelay;
+        manager = std::make_unique<DeviceManager>(*sim, clock, clock, options);
+        int notices = 0;
+        std::function<void()> listen = [&] {
+            ++notices;
+            manager->whenReadinessChanges(listen);
+        };
+        manager->whenReadinessChanges(listen);
+        manager->Start();
+        EXPECT_TRUE(manager->firstPassPending());
+        if (row.attachReadDelay == 0ms)
+            ASSERT_TRUE(sim->plug("kb-b"));
+        ASSERT_TRUE(waitFor([&] { return !manager->firstPassPending() && notices > 0; }));
+        if (row.attachReadDelay > 0ms)
+            plugAndWait("kb-b", kKbBSlot);
+        const auto ready = [&] { return item(kSecondKeyboardItem).ready; };
+        if (row.attachReadDelay > 0ms) {
+            EXPECT_FALSE(clock.runUntil(ready, 200ms)) << "read before its delay";
+            const int before = notices;
+            clock.advance(row.attachReadDelay);
+            EXPECT_TRUE(waitFor(ready));
+            EXPECT_GT(notices, before);
+        } else {
+            EXPECT_TRUE(waitFor(ready)) << "read at once, the clock never moved";
+        }
+        manager->Stop();
+        manager->setListObserver(nullptr);
+        ASSERT_TRUE(sim->unplug("kb-b"));
+    }
+}

@@ -34,6 +34,15 @@ TEST(SdkServerSettingsTest, OffUnlessTheSettingTurnsItOn)
 
     std::ofstream(file) << "[SdkServer]\nEnabled=1\nPort=99999\n";
     EXPECT_EQ(readSdkServerSetting(store).port, 6742) << "a port that is none keeps the default";
+
+    const std::pair<std::string_view, long long> idleRows[] = {
+        {"", 60}, {"IdleTimeout=5\n", 5}, {"IdleTimeout=86400\n", 86400}, {"IdleTimeout=0\n", 60},
+        {"IdleTimeout=-3\n", 60}, {"IdleTimeout=86401\n", 60}, {"IdleTimeout=5s\n", 60},
+    };
+    for (const auto& [line, seconds] : idleRows) {
+        std::ofstream(file) << "[SdkServer]\nEnabled=1\n" << line;
+        EXPECT_EQ(readSdkServerSetting(store).idleTimeout.count(), seconds) << line;
+    }
     std::filesystem::remove(file);
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "../devices/device_manager_fixture.h"
+#include "../support/gate.h"
 #include "devicelink/keyboard_settings_record.h"
 #include "devices/quillon_keyboard_device.h"
 #include "platform/unique_fd.h"
@@ -497,6 +498,136 @@ TEST_F(SdkServerTest, ConnectionsBeyondTheLimitAreClosedAtOnce)
     RawClient second(small.port());
     EXPECT_TRUE(waitFor([&] { return second.closedByServer(); }));
     EXPECT_EQ(countFor(first), 4u);
+}
+
+// Connections left open without a word do not hold the places: a newcomer
+// at a full table takes the place of one of them.
+TEST_F(SdkServerTest, IdleConnectionsDoNotLockOtherClientsOut)
+{
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < sdk::SdkServerOptions{}.maxClients + 4; ++i) {
+        idle.push_back(std::make_unique<RawClient>(server->port()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    RawClient late(server->port());
+    ASSERT_TRUE(late.connected());
+    EXPECT_EQ(countFor(late), 4u) << "the client after the idle ones is served";
+    int closed = 0;
+    for (const auto& client : idle)
+        closed += client->closedByServer();
+    EXPECT_GE(closed, 5) << "idle clients made room";
+    EXPECT_EQ(countFor(late), 4u);
+}
+
+// With a short idle time-out, clients that went quiet are closed; one that
+// drives a device is not, however quiet.
+TEST_F(SdkServerTest, QuietClientsAreClosedAfterTheIdleTimeOut)
+{
+    sdk::SdkServer quick(*controllers, {.port = 0, .idleTimeout = 300ms});
+    ASSERT_TRUE(quick.start());
+    RawClient silent(quick.port());
+    RawClient talked(quick.port());
+    RawClient driving(quick.port());
+    ASSERT_EQ(countFor(talked), 4u);
+    ASSERT_EQ(countFor(driving), 4u);
+    const std::optional<std::uint32_t> mouse = controllerOfType(driving, kMouseType);
+    ASSERT_TRUE(mouse);
+    driving.send(*mouse, PacketId::SetCustomMode);
+    EXPECT_TRUE(waitFor([&] { return silent.closedByServer() && talked.closedByServer(); }));
+    EXPECT_FALSE(driving.closedByServer());
+    EXPECT_EQ(countFor(driving), 4u);
+}
+
+// A client that sends a flood of requests gets its share per turn; a second
+// client's request is answered after a few of the flood's, not after all.
+TEST_F(SdkServerTest, AFloodingClientDoesNotStarveAnother)
+{
+    RawClient flood(server->port()); // first in the server's turn
+    RawClient other(server->port());
+    ASSERT_EQ(countFor(flood), 4u);
+    ASSERT_EQ(countFor(other), 4u);
+    constexpr int kFlood = 2000; // zero-size requests, 32 KB: one read takes them all
+    std::vector<std::uint8_t> requests;
+    for (int i = 0; i < kFlood; ++i) {
+        const std::vector<std::uint8_t> one = sdk::encodePacket(0, PacketId::RequestControllerCount, {});
+        requests.insert(requests.end(), one.begin(), one.end());
+    }
+    flood.send(requests);
+    other.send(0, PacketId::RequestControllerCount);
+    // Each count is asked of the device list on this (the UI) thread, so
+    // the server moves only while the test waits here.
+    std::optional<std::vector<std::uint8_t>> answer;
+    ASSERT_TRUE(waitFor([&] { return (answer = other.reply()).has_value(); }));
+    int floodAnswered = 0;
+    while (flood.reply())
+        ++floodAnswered;
+    EXPECT_LT(floodAnswered, 200) << "the other client waited for the flood";
+    // The flood is served to its end all the same.
+    EXPECT_TRUE(waitFor([&] {
+        while (flood.reply())
+            ++floodAnswered;
+        return floodAnswered == kFlood;
+    })) << floodAnswered;
+}
+
+// Controllers whose list the test holds back, so the server's thread is
+// busy for as long as the test likes.
+class HeldControllers final : public sdk::LightingControllers {
+public:
+    std::optional<std::vector<Entry>> list(const StopEvent&) override
+    {
+        entered.open();
+        freed.pass();
+        return std::vector<Entry>{};
+    }
+    void takeOver(int, sdk::ClientId) override {}
+    void setLeds(int, std::size_t, std::span<const Rgb>, sdk::ClientId) override {}
+    void release(sdk::ClientId) override {}
+
+    Gate entered; // the server's thread is inside list()
+    Gate freed;   // and may leave it
+};
+
+// While the server is busy, a storm of connections waits in the listen
+// queue instead of being left hanging in the handshake.
+TEST(SdkServerStormTest, ConnectionsAreQueuedWhileTheServerIsBusy)
+{
+    HeldControllers controllers;
+    sdk::SdkServer server(controllers, {.port = 0});
+    ASSERT_TRUE(server.start());
+    const auto letGo = [&controllers] { controllers.freed.open(); };
+    RawClient busy(server.port());
+    ASSERT_TRUE(busy.connected());
+    busy.send(0, PacketId::RequestControllerCount);
+    controllers.entered.pass();
+
+    constexpr int kStorm = 40;
+    std::vector<UniqueFd> storm;
+    for (int i = 0; i < kStorm; ++i) {
+        UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        storm.push_back(std::move(fd));
+    }
+    // A connection the listen queue took is made at once; one it had no
+    // room for waits a second for its handshake to be tried again.
+    const auto deadline = std::chrono::steady_clock::now() + 500ms;
+    int connected = 0;
+    for (const UniqueFd& fd : storm) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd writable{fd.get(), POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::poll(&writable, 1, static_cast<int>(std::max<long long>(left.count(), 0))) == 1
+            && ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            ++connected;
+    }
+    letGo();
+    EXPECT_EQ(connected, kStorm) << "connections were left hanging in the handshake";
 }
 
 TEST_F(SdkServerTest, ZoneAndSingleLedUpdatesReachTheirLedsAndTheMouseGetsItsOwnLightingBack)

@@ -1,11 +1,11 @@
 #include "app/dbus/command_service.h"
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <optional>
-#include <thread>
+
+#include <QTimer>
 
 #include "devices/device_manager.h"
 #include "platform/debug_line.h"
@@ -62,11 +62,10 @@ bool stillListed(DeviceManager& devices, const CQuillonUSBDevice* device)
     return devices.itemOf(device) >= 0;
 }
 
-// A device the program has just found reads its tables a moment later, as
-// the tool alone does before it runs a command; a command waits for that,
-// looking again now and then, but not for a device that never gets there.
-constexpr std::chrono::seconds kReadyWait{5};
-constexpr std::chrono::milliseconds kReadyLook{50};
+// A device the program is still opening (its first discovery pass not over,
+// or found and not read yet) is waited for, on the manager's readiness
+// notices, up to this bound; then the command runs on what is there.
+constexpr std::chrono::seconds kReadyWait{15};
 
 bool readyFor(DeviceManager& devices, const CQuillonUSBDevice* device)
 {
@@ -75,6 +74,79 @@ bool readyFor(DeviceManager& devices, const CQuillonUSBDevice* device)
 }
 
 } // namespace
+
+// One command waiting on the UI thread for its device to be ready: it looks
+// at each readiness notice of the device manager, and settles once (on the
+// ready device, on a device that is not there, or when the bound passed).
+class CommandService::DeviceWait : public std::enable_shared_from_this<DeviceWait> {
+public:
+    enum class Bound { Running, Passed };
+
+    DeviceWait(std::shared_ptr<Shared> shared, const Finder& find, const cli::DeviceUse& use,
+               std::shared_ptr<std::promise<std::optional<int>>> result)
+        : m_shared(std::move(shared)), m_find(find), m_use(use), m_result(std::move(result))
+    {
+    }
+
+    void look() { settle(Bound::Running); }
+
+    // Runs the command on the device if it is ready (or the bound passed),
+    // ends it if the device is not there, else waits for the next notice.
+    void settle(Bound bound);
+
+private:
+    void runOn(CQuillonUSBDevice* device);
+
+    std::shared_ptr<Shared> m_shared;
+    bool m_settled = false;
+    // Both belong to the waiting command thread: not touched once settled.
+    const Finder& m_find;
+    const cli::DeviceUse& m_use;
+    std::shared_ptr<std::promise<std::optional<int>>> m_result;
+};
+
+void CommandService::DeviceWait::settle(Bound bound)
+{
+    if (m_settled)
+        return;
+    DeviceManager& devices = m_shared->devices;
+    CQuillonUSBDevice* device = m_find(devices);
+    const bool opening = device ? !readyFor(devices, device) : devices.firstPassPending();
+    if (opening && bound == Bound::Running) {
+        devices.whenReadinessChanges([self = shared_from_this()] { self->look(); });
+        return;
+    }
+    m_settled = true;
+    if (!device) {
+        m_result->set_value(std::nullopt);
+        return;
+    }
+    runOn(device);
+}
+
+void CommandService::DeviceWait::runOn(CQuillonUSBDevice* device)
+{
+    device->work().post([shared = m_shared, device, &use = m_use, result = m_result] {
+        std::optional<int> ran;
+        {
+            // As the window's own writes: the page reads the model only
+            // between them.
+            std::lock_guard model(device->modelLock());
+            ran = use(*device);
+        }
+        // Queued before the reply is: the window shows the change by the
+        // time the client hears of it.
+        shared->toUi([shared, device] {
+            if (!stillListed(shared->devices, device))
+                return;
+            device->RefreshPage();
+            if (shared->shown)
+                shared->shown(*device);
+        });
+        // `use` belongs to the waiting thread: not touched after this.
+        result->set_value(ran);
+    });
+}
 
 class CommandService::Host final : public cli::DeviceHost {
 public:
@@ -124,63 +196,22 @@ private:
     }
 
     // Runs `use` on the device `find` picks on the UI thread, on that
-    // device's work queue; then the window shows what it changed.
-    std::optional<int> runOn(const std::function<CQuillonUSBDevice*(DeviceManager&)>& find, const cli::DeviceUse& use)
-    {
-        const auto giveUp = std::chrono::steady_clock::now() + kReadyWait;
-        for (;;) {
-            auto starting = std::make_shared<std::atomic<bool>>(false);
-            const bool waitForReady = std::chrono::steady_clock::now() < giveUp;
-            std::optional<int> ran = runOnce(find, use, waitForReady ? starting : nullptr);
-            if (!*starting)
-                return ran;
-            std::this_thread::sleep_for(kReadyLook);
-        }
-    }
-
-    // One try of runOn; with `starting`, a device not ready yet is left
-    // alone and `starting` set.
-    std::optional<int> runOnce(const std::function<CQuillonUSBDevice*(DeviceManager&)>& find,
-                               const cli::DeviceUse& use, std::shared_ptr<std::atomic<bool>> starting)
+    // device's work queue, once the device is ready; then the window shows
+    // what it changed.
+    std::optional<int> runOn(const Finder& find, const cli::DeviceUse& use)
     {
         auto result = std::make_shared<std::promise<std::optional<int>>>();
         std::future<std::optional<int>> done = result->get_future();
         std::shared_ptr<Shared> shared = m_shared;
         // `find` and `use` are only touched while this thread waits.
-        shared->toUi([shared, &find, &use, result, starting] {
-            CQuillonUSBDevice* device = find(shared->devices);
-            if (!device) {
-                result->set_value(std::nullopt);
-                return;
-            }
-            if (starting && !readyFor(shared->devices, device)) {
-                *starting = true;
-                result->set_value(std::nullopt);
-                return;
-            }
-            device->work().post([shared, device, &use, result] {
-                std::optional<int> ran;
-                {
-                    // As the window's own writes: the page reads the model
-                    // only between them.
-                    std::lock_guard model(device->modelLock());
-                    ran = use(*device);
-                }
-                // Queued before the reply is: the window shows the change
-                // by the time the client hears of it.
-                shared->toUi([shared, device] {
-                    if (!stillListed(shared->devices, device))
-                        return;
-                    device->RefreshPage();
-                    if (shared->shown)
-                        shared->shown(*device);
-                });
-                // `use` belongs to the waiting thread: not touched after this.
-                result->set_value(ran);
-            });
+        shared->toUi([shared, &find, &use, result] {
+            auto waiting = std::make_shared<DeviceWait>(shared, find, use, result);
+            QTimer::singleShot(kReadyWait, shared->context,
+                               [waiting] { waiting->settle(DeviceWait::Bound::Passed); });
+            waiting->look();
         });
-        // No time bound: `use` lives on this thread's stack until it has run
-        // or was dropped, and each device request is bounded by itself.
+        // No time bound here: `use` lives on this thread's stack until it
+        // has run or was dropped, and each device request is bounded by itself.
         return wait(done);
     }
 

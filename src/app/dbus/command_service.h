@@ -34,6 +34,8 @@ public:
     // Shows on the window what a command changed on `device` beyond the
     // page's refresh: lists the window keeps of its own (UI thread).
     using Shown = std::function<void(CQuillonUSBDevice& device)>;
+    // Picks the device a command runs on (UI thread); null: none.
+    using Finder = std::function<CQuillonUSBDevice*(DeviceManager& devices)>;
 
     CommandService(DeviceManager& devices, HidBackend& backend, bool simulated, QObject* parent = nullptr);
     // Stops the command thread with the default bound; replies not yet sent
@@ -50,6 +52,7 @@ public:
 
 private:
     struct Shared;
+    class DeviceWait;
     class Host;
 
     std::shared_ptr<Shared> m_shared;
