@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_locations.h"
+
 namespace vantorix::testing {
 
 inline std::string readWholeFile(const std::filesystem::path& path)
