@@ -133,15 +133,20 @@ TEST_F(ProfileBarTest, TheBoxShowsTheProfileTheBarActsOn)
     ASSERT_TRUE(nameEdit);
     const std::filesystem::path exported = dataFolder / "Exported.json";
     ASSERT_TRUE(bar->list().Export(exported));
-    bar->setDesktop({.chooseImport = [&] { return QString::fromStdString(exported.string()); }});
+    ui::ProfileBarDesktop desktop;
+    desktop.chooseImport = [&] { return QString::fromStdString(exported.string()); };
+    bar->setDesktop(std::move(desktop));
 
     // A second profile, picked: the bar acts on an item other than the first.
     click(page, "device_add_btn");
     const int picked = combo->count() - 1;
+    const std::string pickedId = bar->list().ProfileFilePath(picked).stem().string();
     combo->setCurrentIndex(picked);
     emit combo->activated(picked);
-    ASSERT_TRUE(waitFor([&] { return page->device().GetProfileName() == bar->list().selectedId() && !page->writes().busy(); }));
-    const std::string pickedId = bar->list().selectedId();
+    ASSERT_TRUE(waitFor([&] {
+        return page->device().GetProfileName() == pickedId && bar->list().selectedId() == pickedId
+            && !page->writes().busy();
+    }));
     const std::filesystem::path folder = page->device().dataFolder();
 
     for (const char* button : {"device_add_btn", "device_copy_btn", "device_import_btn"}) {
@@ -173,10 +178,12 @@ TEST_F(ProfileBarTest, DeleteAsksAndCanBeUndone)
     click(page, "device_copy_btn");
     const int index = combo->count() - 1;
     const QString name = combo->itemText(index);
+    const std::string id = bar->list().ProfileFilePath(index).stem().string();
     combo->setCurrentIndex(index);
     emit combo->activated(index);
-    ASSERT_TRUE(waitFor([&] { return page->device().GetProfileName() == bar->list().selectedId() && !page->writes().busy(); }));
-    const std::string id = bar->list().selectedId();
+    ASSERT_TRUE(waitFor([&] {
+        return page->device().GetProfileName() == id && bar->list().selectedId() == id && !page->writes().busy();
+    }));
     auto* undo = ui::findControl<QAbstractButton>(page, QLatin1String("device_undo_btn"));
     ASSERT_TRUE(undo);
     EXPECT_TRUE(undo->isHidden());
@@ -266,7 +273,9 @@ TEST_F(ProfileBarTest, ImportSaysWhatARefusedFileIs)
     };
     for (const Case& c : cases) {
         shown.clear();
-        bar->setDesktop({.chooseImport = [&] { return QString::fromStdString(c.file.string()); }});
+        ui::ProfileBarDesktop desktop;
+        desktop.chooseImport = [&] { return QString::fromStdString(c.file.string()); };
+        bar->setDesktop(std::move(desktop));
         click(page, "device_import_btn");
         EXPECT_EQ(bar->combo()->count(), count) << c.file;
         const QString told = skin->texts()
