@@ -136,13 +136,8 @@ int useProfiles(CQuillonUSBDevice& device, const std::string& action, const Argu
     const int selected = list.current();
     if (action == "list")
         return listProfiles(list, json);
-    if (action == "new") {
-        const int result = added(list, list.New());
-        // The bar makes a new profile the list's selection while the device
-        // stays on its own; here the selection stays with the profile in use.
-        list.Select(selected);
-        return result;
-    }
+    if (action == "new")
+        return added(list, list.New());
     if (action == "copy") {
         if (!args.empty()) {
             const std::optional<int> item = itemNamed(list, args[0]);

@@ -16,15 +16,16 @@ namespace vantorix {
 namespace {
 
 // The identifiers of the profile files in a folder, in the order they were
-// made (an identifier is the time it was made).
-std::vector<std::string> profileFileIds(const std::filesystem::path& folder)
+// made (an identifier is the time it was made); `except` is not one.
+std::vector<std::string> profileFileIds(const std::filesystem::path& folder, const std::filesystem::path& except)
 {
     std::vector<std::string> ids;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::filesystem::path& file = entry.path();
         std::error_code notRegular;
-        if (file.extension() != kProfileExtension || !entry.is_regular_file(notRegular))
+        if (file.extension() != kProfileExtension || !entry.is_regular_file(notRegular)
+            || std::filesystem::equivalent(file, except, notRegular))
             continue;
         const std::string id = file.stem().string();
         if (!id.empty() && IsPlainFileName(id))
@@ -34,18 +35,19 @@ std::vector<std::string> profileFileIds(const std::filesystem::path& folder)
     return ids;
 }
 
-// List entries for the profile files found in the folder: each named as its
+// List entries for the profile files found in the folder (the default
+// profile, were it kept there, is none of them): each named as its
 // file names itself, unless that name is unusable ("profile<n>" then) or
 // taken ("(1)" appended, as for an import). Files that are no profile
 // document are left out; reading them is left to whoever opens them.
-Json::Value entriesOfProfileFiles(const std::filesystem::path& folder)
+Json::Value entriesOfProfileFiles(const std::filesystem::path& folder, const std::filesystem::path& defaultProfile)
 {
     struct Found {
         std::string id;
         std::string name; // empty until given
     };
     std::vector<Found> found;
-    for (std::string& id : profileFileIds(folder)) {
+    for (std::string& id : profileFileIds(folder, defaultProfile)) {
         const JsonFileContent content = readJsonFileContent(profileFilePath(folder, id));
         if (content.state != JsonFileState::Read || !content.document.isObject())
             continue;
@@ -89,7 +91,7 @@ std::optional<std::string> createFirstProfile(const std::filesystem::path& devic
 {
     // The list went missing or was unreadable (and set aside) while the
     // profiles themselves are still there: they are listed again.
-    if (Json::Value found = entriesOfProfileFiles(deviceFolder); !found.empty()) {
+    if (Json::Value found = entriesOfProfileFiles(deviceFolder, defaultProfile); !found.empty()) {
         Json::Value list(Json::objectValue);
         const std::string first = jsonText(found[0], "profileUUID");
         list["profilelist"] = std::move(found);
