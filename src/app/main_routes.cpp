@@ -31,6 +31,7 @@ constexpr EditorRoute kEditorRoutes[] = {
     {"click", "reset_repeat_btn", EditorArea::Keyboard},
     {"click", "device_add_btn", EditorArea::Profiles},
     {"click", "device_sub_btn", EditorArea::Profiles},
+    {"click", "device_undo_btn", EditorArea::Profiles},
     {"click", "device_export_btn", EditorArea::Profiles},
     {"click", "device_import_btn", EditorArea::Profiles},
     {"click", "device_copy_btn", EditorArea::Profiles},

@@ -67,14 +67,7 @@ std::string DescribeOpenError(const std::string& path, HidOpenError error)
 
 std::string_view ProductNameOf(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t interfaceNumber)
 {
-    for (const sim::SimulatedProductRow& product : sim::SimulatedProducts()) {
-        if (product.vendorId != vendorId || product.productId != productId)
-            continue;
-        for (const sim::SimulatedInterfaceRow& row : product.interfaceRows())
-            if (row.interfaceNumber == interfaceNumber)
-                return product.name;
-    }
-    return {};
+    return sim::ProductNameOf(vendorId, productId, interfaceNumber);
 }
 
 const ScannedInterface* FindCommandInterface(const InterfaceScan& scan, const std::string& wanted, std::string* error)

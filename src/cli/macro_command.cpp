@@ -67,7 +67,7 @@ int imported(const MacroLibrary& library, MacroLibrary::Added added)
     case MacroLibrary::AddStatus::Full:
         return fail("a device keeps at most " + std::to_string(MacroLibrary::kMaxMacros) + " macros");
     case MacroLibrary::AddStatus::NotAMacro:
-        return fail("the file is not a macro file (it holds no JSON document)");
+        return fail("the file is " + DescribeDocument(added.found) + ", not a macro; nothing was imported");
     case MacroLibrary::AddStatus::Unreadable:
         return fail("the macro list cannot be read; it is left as it is");
     case MacroLibrary::AddStatus::NotSaved:

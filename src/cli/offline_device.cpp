@@ -5,7 +5,9 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_output.h"
+#include "devices/device_data_folder.h"
 #include "devices/device_manager.h"
+#include "simulator/simulated_product.h"
 #include "platform/event_loop.h"
 
 namespace vantorix::cli {
@@ -24,36 +26,43 @@ public:
     }
 };
 
-const DeviceOptionRow* optionOfFolder(std::string_view name)
-{
-    for (const DeviceOptionRow& option : DeviceCatalogue::optionRows())
-        if (option.kindName == name)
-            return &option;
-    return nullptr;
-}
+// The command row of the device whose files are in folder `name`, with its
+// option row: the kind's folder or a model's own ("keyboard-kb-b"), as the
+// device manager names them.
+struct FolderDevice {
+    const DeviceOptionRow* option = nullptr;
+    int row = -1;
+};
 
-// The command interface row of the product the option row stands for.
-int commandRowOf(const DeviceOptionRow& option)
+FolderDevice deviceOfFolder(std::string_view name, const std::filesystem::path& userData)
 {
     const auto rows = DeviceCatalogue::matchRows();
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].vendorId == option.vendorId && rows[i].productId == option.productId
-            && rows[i].kind == option.kind && rows[i].role == kRoleCommand)
-            return static_cast<int>(i);
-    return -1;
+    for (const DeviceOptionRow& option : DeviceCatalogue::optionRows()) {
+        if (!name.starts_with(option.kindName))
+            continue;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const InterfaceMatchRow& row = rows[i];
+            if (row.vendorId != option.vendorId || row.productId != option.productId || row.kind != option.kind
+                || row.role != kRoleCommand)
+                continue;
+            const std::string_view model = sim::ProductNameOf(row.vendorId, row.productId, row.interfaceNumber);
+            if (DeviceFolderName(userData, option.kindName, model, FolderClaim::Look) == name)
+                return {&option, static_cast<int>(i)};
+        }
+    }
+    return {};
 }
 
 } // namespace
 
-bool IsDeviceFolderName(std::string_view name)
+bool IsDeviceFolderName(std::string_view name, const std::filesystem::path& userData)
 {
-    return optionOfFolder(name) != nullptr;
+    return deviceOfFolder(name, userData).option != nullptr;
 }
 
 int RunWithDeviceFiles(std::string_view folderName, const DeviceUse& use, const SessionFolders& folders)
 {
-    const DeviceOptionRow* option = optionOfFolder(folderName);
-    const int row = option ? commandRowOf(*option) : -1;
+    const auto [option, row] = deviceOfFolder(folderName, folders.userData);
     NoDevices none;
     EventLoop loop;
     // The manager makes the object as the window does: its data folder, the

@@ -7,8 +7,9 @@
 namespace vantorix::cli {
 
 // Whether `name` is a device folder name ("keyboard", "mouse", "MousePad",
-// "HD"): the folder of a kind's files in the user's data folder.
-bool IsDeviceFolderName(std::string_view name);
+// "HD", or a model's own such as "keyboard-kb-b" where two models of a kind
+// were attached): the folder of a device's files in the user's data folder.
+bool IsDeviceFolderName(std::string_view name, const std::filesystem::path& userData = UserDataFolder());
 
 // Runs `use` on a device object of the kind whose folder is `folderName`,
 // made as the program makes it before the device is attached: the selected

@@ -53,13 +53,14 @@ int followSelection(CQuillonUSBDevice& device, const ProfileList& list)
     return writtenResult(device.SwitchProfile(list.selectedId(), {}));
 }
 
-std::string addedFailure(ProfileList::AddStatus status)
+std::string addedFailure(const ProfileList::Added& result)
 {
-    switch (status) {
+    switch (result.status) {
     case ProfileList::AddStatus::Full:
         return "a device keeps at most " + std::to_string(kMaxNewProfiles) + " profiles made with new";
     case ProfileList::AddStatus::NotAProfile:
-        return "the file is not a profile (it needs \"profilename\" and \"profileUUID\")";
+    case ProfileList::AddStatus::OtherDevice:
+        return "the file is " + DescribeDocument(result.found) + ", not a profile of this device; nothing was imported";
     case ProfileList::AddStatus::NotAFileName:
         return "the name would not be a plain file name of at most " + std::to_string(kMaxProfileNameBytes) + " bytes";
     case ProfileList::AddStatus::NoSelection:
@@ -75,7 +76,7 @@ std::string addedFailure(ProfileList::AddStatus status)
 int added(const ProfileList& list, ProfileList::Added result)
 {
     if (result.status != ProfileList::AddStatus::Added)
-        return fail(addedFailure(result.status));
+        return fail(addedFailure(result));
     std::fprintf(CliOut(), "%s\n", list.names()[static_cast<std::size_t>(result.index)].c_str());
     return kExitOk;
 }
@@ -118,7 +119,7 @@ int rename(ProfileList& list, const std::string& from, const std::string& to)
     case ProfileList::RenameResult::Blank:
         return fail("a profile needs a name");
     case ProfileList::RenameResult::NotAFileName:
-        return fail(addedFailure(ProfileList::AddStatus::NotAFileName));
+        return fail(addedFailure({ProfileList::AddStatus::NotAFileName}));
     case ProfileList::RenameResult::NoSelection:
     case ProfileList::RenameResult::NotSaved:
         break;
@@ -135,13 +136,8 @@ int useProfiles(CQuillonUSBDevice& device, const std::string& action, const Argu
     const int selected = list.current();
     if (action == "list")
         return listProfiles(list, json);
-    if (action == "new") {
-        const int result = added(list, list.New());
-        // The bar makes a new profile the list's selection while the device
-        // stays on its own; here the selection stays with the profile in use.
-        list.Select(selected);
-        return result;
-    }
+    if (action == "new")
+        return added(list, list.New());
     if (action == "copy") {
         if (!args.empty()) {
             const std::optional<int> item = itemNamed(list, args[0]);

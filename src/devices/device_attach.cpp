@@ -128,6 +128,8 @@ void DeviceManager::attachCommandSlot(int slot)
     const bool viaReceiver = IsReceiverKind(s.kind);
     CommandChannel& channel = device->channel();
     if (!channel.isOpen()) {
+        if (const int item = itemOf(device); item >= 0)
+            settleDataFolder(item);
         if (!channel.Attach(s.path, AttachSelection(s.kind)))
             return; // left detached; the slot stays claimed until the interface goes
         device->setOnReceiver(viaReceiver);

@@ -42,6 +42,8 @@ struct DeviceListItem {
     int retryCounter = 0;
     DeviceIcon icon;
     std::string nameText;        // the option row's kind name
+    std::string model;           // its product ("kb-b"), whose folder it keeps
+    bool folderSettled = false;  // its data folder was chosen as it attached
     int pageIndex = 0;           // its page in "device_switch"
     int powerItemIndex = 0;      // its power item in "device_power_switch"
     PowerDisplay power;

@@ -6,6 +6,7 @@
 #include "devices/device_manager_detail.h"
 #include "devices/worker_stop_log.h"
 #include "platform/debug_line.h"
+#include "simulator/simulated_product.h"
 
 namespace vantorix {
 
@@ -283,8 +284,12 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
     device->setWirelessCapable(page->wirelessCapable != 0);
     device->setOptionRow(optionIndex);
     device->setItemIndex(itemIndex);
-    // The kind name is the folder name of the device's files.
-    device->setDataFolder(EnsureDeviceDataFolder(m_options.userDataFolder, option->kindName));
+    // The kind name is the folder name of the device's files, unless another
+    // model of the kind owns that folder. Which one does is settled when a
+    // device attaches; until then an untaken folder is shown.
+    const std::string model(sim::ProductNameOf(source->vendorId, source->productId, source->interfaceNumber));
+    device->setDataFolder(EnsureDeviceDataFolder(
+        m_options.userDataFolder, DeviceFolderName(m_options.userDataFolder, option->kindName, model, FolderClaim::Look)));
     device->setDefaultDataFolder(m_options.defaultDataFolder);
     device->setKindName(std::string(option->kindName));
     device->setIdentity(DeviceIdentity::fromRow(*row));
@@ -299,6 +304,7 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
     item.variant = variant;
     item.icon = DeviceIconFor(kind, variant);
     item.nameText = std::string(option->kindName);
+    item.model = model;
     item.pageIndex = itemIndex;
     item.powerItemIndex = itemIndex;
     item.power.layoutVisible = device->wirelessCapable();
@@ -309,6 +315,25 @@ bool DeviceManager::CreateDevice(int matchRow, int variant)
     if (m_listObserver)
         m_listObserver->deviceCreated(itemIndex);
     return true;
+}
+
+void DeviceManager::settleDataFolder(int item)
+{
+    DeviceListItem& entry = m_items[item];
+    if (entry.folderSettled)
+        return;
+    entry.folderSettled = true;
+    CQuillonUSBDevice& device = *entry.device;
+    const std::filesystem::path folder = EnsureDeviceDataFolder(
+        m_options.userDataFolder,
+        DeviceFolderName(m_options.userDataFolder, device.kindName(), entry.model, FolderClaim::Take));
+    if (folder == device.dataFolder())
+        return;
+    // Another model of the kind took the folder first: this one loads the
+    // selected profile of its own folder (seeded from the defaults).
+    device.setDataFolder(folder);
+    device.SetProfileName({});
+    device.LoadProfile();
 }
 
 } // namespace vantorix

@@ -168,6 +168,9 @@ private:
     CQuillonUSBDevice* findDevice(const DeviceIdentity& identity) const;
     int deviceItemFor(int slot) const;
     void attachCommandSlot(int slot);
+    // The first attach of an item's device in this run chooses its data
+    // folder for good (DeviceFolderName); a changed folder reloads its profile.
+    void settleDataFolder(int item);
     void attachEventSlot(int slot);
     void detachCommandSlot(int slot);
     void detachEventSlot(int slot);

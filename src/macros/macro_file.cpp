@@ -7,6 +7,7 @@
 #include "profiles/json_file.h"
 #include "profiles/json_get.h"
 #include "profiles/profile_paths.h"
+#include "profiles/user_json_file.h"
 
 namespace vantorix {
 
@@ -49,7 +50,9 @@ std::optional<MacroEvents> ReadMacroEvents(const std::filesystem::path& folder, 
     const std::filesystem::path file = fileInFolder(folder, guid, kMacroExtension);
     if (file.empty())
         return std::nullopt;
-    const Json::Value document = readjsonFile(file);
+    // A broken file is set aside, not read as an empty macro that a later
+    // save would write over.
+    const Json::Value document = readUserJsonFile(file).value_or(Json::Value());
     const Json::Value& events = jsonMember(document, "Events");
     MacroEvents result;
     for (Json::ArrayIndex i = 0; i < jsonSize(events); ++i)

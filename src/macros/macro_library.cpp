@@ -11,6 +11,7 @@
 #include "profiles/profile_id.h"
 #include "profiles/profile_list_file.h"
 #include "profiles/profile_names.h"
+#include "profiles/user_json_file.h"
 #include "profiles/profile_paths.h"
 
 namespace vantorix {
@@ -139,8 +140,8 @@ MacroLibrary::Added MacroLibrary::Import(const std::filesystem::path& file)
     if (count() >= kMaxMacros)
         return {AddStatus::Full};
     const JsonFileContent content = readJsonFileContent(file);
-    if (content.state != JsonFileState::Read)
-        return {AddStatus::NotAMacro};
+    if (const DocumentKind found = KindOfDocument(content); found.type != DocumentType::Macro)
+        return {AddStatus::NotAMacro, -1, found};
     const std::string guid = MakeProfileId(m_folder);
     // The file first: a list entry never names a macro that is not there.
     if (!writejsonFile(fileInFolder(m_folder, guid, kMacroExtension), content.document))
@@ -187,7 +188,7 @@ std::vector<Json::Value> MacroLibrary::LoadEvents(int index) const
     const std::filesystem::path file = macroFilePath(index);
     if (file.empty())
         return {};
-    const Json::Value document = readjsonFile(file);
+    const Json::Value document = readUserJsonFile(file).value_or(Json::Value());
     const Json::Value& events = jsonMember(document, "Events");
     std::vector<Json::Value> result;
     for (Json::ArrayIndex i = 0; i < jsonSize(events); ++i)

@@ -11,6 +11,7 @@
 #include <json/value.h>
 
 #include "macro_list.h"
+#include "profiles/document_kind.h"
 #include "profiles/profile_records.h"
 
 namespace vantorix {
@@ -45,13 +46,14 @@ public:
     enum class AddStatus {
         Added,
         Full,        // kMaxMacros macros already
-        NotAMacro,   // import: the file holds no JSON document
+        NotAMacro,   // import: the file holds no macro (see `found`)
         Unreadable,  // the list cannot be read, so it is not written either
         NotSaved,    // a file could not be written; the list is as it was
     };
     struct Added {
         AddStatus status;
         int index = -1;
+        DocumentKind found{}; // import: what the file is
     };
     // A macro named "macro_<n>" at the end of the list; its file is written
     // by the first save.
@@ -70,7 +72,8 @@ public:
     RenameResult Rename(int index, std::string_view name);
 
     // The events of macro `index`'s file; empty when it has none or cannot
-    // be read.
+    // be read. A file that cannot be read is set aside (user_json_file.h),
+    // so that the next save does not write over it.
     std::vector<Json::Value> LoadEvents(int index) const;
     // Writes macro `index`'s file: its name and identifier from the list,
     // `events` in order (a null event leaves a null element) and "Version".

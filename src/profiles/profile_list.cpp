@@ -190,7 +190,7 @@ ProfileList::Added ProfileList::New()
         return {AddStatus::NotSaved};
     if (static_cast<int>(m_names.size()) >= kMaxNewProfiles)
         return {AddStatus::Full};
-    return addProfile(NewProfileName(m_names), readjsonFile(m_defaultProfile), true);
+    return addProfile(NewProfileName(m_names), readjsonFile(m_defaultProfile), false);
 }
 
 ProfileList::Added ProfileList::Copy()
@@ -207,10 +207,15 @@ ProfileList::Added ProfileList::Import(const std::filesystem::path& file)
 {
     if (m_current < 0)
         return {AddStatus::NoSelection};
-    Json::Value profile = readjsonFile(file);
-    if (!profile.isObject() || !profile.isMember(std::string(kName)) || !profile.isMember(std::string(kId)))
-        return {AddStatus::NotAProfile};
-    const Added added = addProfile(ImportProfileName(file.stem().string(), m_names), std::move(profile), false);
+    JsonFileContent content = readJsonFileContent(file);
+    const DocumentKind found = KindOfDocument(content);
+    if (found.type != DocumentType::Profile)
+        return {AddStatus::NotAProfile, -1, found};
+    // The default profile is named after the device's kind.
+    if (!ProfileFitsDevice(found, m_defaultProfile.stem().string()))
+        return {AddStatus::OtherDevice, -1, found};
+    const Added added =
+        addProfile(ImportProfileName(file.stem().string(), m_names), std::move(content.document), false);
     if (added.status == AddStatus::Added) {
         // A profile once saved under an empty identifier is left over; it
         // never belongs to any entry.
@@ -239,7 +244,7 @@ std::optional<ProfileList::Deleted> ProfileList::Delete(DeletedFile file)
     // The list first: a profile file goes only once nothing names it.
     if (!writejsonFile(m_folder / kProfileListFileName, *list))
         return std::nullopt;
-    Deleted result{next, {}};
+    Deleted result{next, {}, m_names[static_cast<std::size_t>(deleted)], id, deleted};
     if (!id.empty() && !namedByAnother(entries, id))
         result.file = profileFilePath(m_folder, id);
     if (file == DeletedFile::Remove && !result.file.empty()) {
@@ -250,6 +255,28 @@ std::optional<ProfileList::Deleted> ProfileList::Delete(DeletedFile file)
     m_ids.erase(m_ids.begin() + deleted);
     m_current = next;
     return result;
+}
+
+ProfileList::Added ProfileList::Restore(const Deleted& deleted)
+{
+    if (!m_loaded || deleted.id.empty() || Lists(deleted.id))
+        return {AddStatus::NotSaved};
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(profileFilePath(m_folder, deleted.id), error))
+        return {AddStatus::NotSaved};
+    std::optional<Json::Value> list = readList(m_folder);
+    if (!list)
+        return {AddStatus::NotSaved};
+    const std::string name =
+        HasProfileName(m_names, deleted.name) ? ImportProfileName(deleted.name, m_names) : deleted.name;
+    const int position = std::clamp(deleted.position, 0, static_cast<int>(m_names.size()));
+    insertEntry(jsonSlot(*list, kEntries), static_cast<Json::ArrayIndex>(position), profileListEntry(name, deleted.id));
+    if (!writejsonFile(m_folder / kProfileListFileName, *list))
+        return {AddStatus::NotSaved};
+    m_names.insert(m_names.begin() + position, name);
+    m_ids.insert(m_ids.begin() + position, deleted.id);
+    m_current = position;
+    return {AddStatus::Added, position};
 }
 
 ProfileList::RenameResult ProfileList::Rename(std::string_view name)
@@ -296,10 +323,15 @@ bool ProfileList::Export(const std::filesystem::path& target) const
     const std::filesystem::path source = ProfileFilePath(m_current);
     if (source.empty())
         return false;
-    const JsonFileContent content = readJsonFileContent(source);
-    if (content.state != JsonFileState::Read)
+    JsonFileContent content = readJsonFileContent(source);
+    if (content.state != JsonFileState::Read || !content.document.isObject())
         return false;
-    return writejsonFile(target, content.document);
+    Json::Value& profile = content.document;
+    if (jsonText(profile, kName).empty())
+        profile[std::string(kName)] = m_names[static_cast<std::size_t>(m_current)];
+    if (jsonText(profile, kId).empty())
+        profile[std::string(kId)] = source.stem().string();
+    return writejsonFile(target, profile);
 }
 
 } // namespace vantorix

@@ -8,6 +8,8 @@
 
 #include <json/value.h>
 
+#include "profiles/document_kind.h"
+
 namespace vantorix {
 
 // The profiles of one device data folder as the profile bar shows them: the
@@ -23,8 +25,9 @@ class ProfileList {
 public:
     ProfileList(std::filesystem::path deviceFolder, std::filesystem::path defaultProfile);
 
-    // Reads the list, creating it with "profile1" on first use (no list, an
-    // empty one, or an unreadable one, which is set aside first), and
+    // Reads the list, creating it on first use (no list, an empty one, or an
+    // unreadable one, which is set aside first) from the profile files in
+    // the folder, or with "profile1" where there are none, and
     // selects its "profileselect" brought into range. False when no list
     // can be had (an unreadable list that could not be set aside, a first
     // list that could not be written): the bar then stays empty and every
@@ -63,20 +66,25 @@ public:
         Added,
         Full,          // new only: kMaxNewProfiles items already
         NoSelection,   // copy and import act on a current item
-        NotAProfile,   // import: not a document with "profilename" and "profileUUID"
+        NotAProfile,   // import: another kind of file (a macro, no JSON, ...)
+        OtherDevice,   // import: a profile of another kind of device
         NotAFileName,  // the name it would get is not a plain file name
         NotSaved,      // a file could not be written; nothing changed
     };
     struct Added {
         AddStatus status;
-        int index = -1; // the new item
+        int index = -1;       // the new item
+        DocumentKind found{};   // import: what the file is
     };
     // A profile made from the default profile, named "profile<n>", added at
-    // the end and made the list's selection; the current item stays.
+    // the end. The current item and the list's selection (what loads at the
+    // next start) stay until the user picks the new one.
     Added New();
     // A copy of the current profile, named "<name> copy[ copy...]".
     Added Copy();
-    // A copy of the profile file `file`, named after the file.
+    // A copy of the profile file `file`, named after the file. A file that
+    // is no profile, or the profile of another kind of device (its sections
+    // tell), is refused.
     Added Import(const std::filesystem::path& file);
 
     // What becomes of a deleted profile's file: removed at once, or left to
@@ -86,10 +94,17 @@ public:
     struct Deleted {
         int next;                   // the new current item: the one before, or the first
         std::filesystem::path file; // the deleted profile's file; empty when another entry names it too
+        std::string name;           // the deleted entry, for Restore
+        std::string id;
+        int position = -1;
     };
     // Deletes the current profile when more than one is left; nothing when
     // nothing was deleted. The file goes only once the list no longer names it.
     std::optional<Deleted> Delete(DeletedFile file = DeletedFile::Remove);
+    // Lists a deleted profile again at its old place, as the current item,
+    // when its file (left to the caller) is still there. Its name gets "(n)"
+    // when another profile took it meanwhile.
+    Added Restore(const Deleted& deleted);
 
     enum class RenameResult {
         Taken = 0,      // another item has the name (case ignored)
@@ -102,7 +117,8 @@ public:
     RenameResult Rename(std::string_view name);
 
     // Writes the current profile's file to `target` as the JSON writer
-    // writes it. False when nothing is current, the profile file cannot be
+    // writes it, with the names the list gives it where the file lacks them
+    // (a profile rebuilt after its file was lost holds only "Device"). False when nothing is current, the profile file cannot be
     // read (the target is then left alone) or the target could not be
     // written.
     bool Export(const std::filesystem::path& target) const;

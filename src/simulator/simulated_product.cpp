@@ -61,6 +61,18 @@ std::string SimulatedProductNames(std::string_view separator)
     return names;
 }
 
+std::string_view ProductNameOf(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t interfaceNumber)
+{
+    for (const SimulatedProductRow& product : kProducts) {
+        if (product.vendorId != vendorId || product.productId != productId)
+            continue;
+        for (const SimulatedInterfaceRow& row : product.interfaceRows())
+            if (row.interfaceNumber == interfaceNumber)
+                return product.name;
+    }
+    return {};
+}
+
 std::string SimulatedPath(const SimulatedProductRow& product, const SimulatedInterfaceRow& row)
 {
     std::string path = "sim:";

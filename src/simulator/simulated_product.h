@@ -45,6 +45,10 @@ std::optional<std::size_t> FindSimulatedProduct(std::string_view name);
 // Every product name in enumeration order, for messages and usage texts.
 std::string SimulatedProductNames(std::string_view separator = ", ");
 
+// The short name ("kb-b", "ms-rx") of the product with this interface, the
+// name a user sees in the tool's list and gives it; empty for none.
+std::string_view ProductNameOf(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t interfaceNumber);
+
 // "sim:<name>#vid_xxxx&pid_xxxx&mi_xx", followed by "&colxx" when the
 // collection tag is not 0.
 std::string SimulatedPath(const SimulatedProductRow& product, const SimulatedInterfaceRow& row);

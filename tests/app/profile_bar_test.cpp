@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
 
 #include "devicelink/mouse_settings_record.h"
 #include "devices/quillon_mouse_device.h"
 #include "profiles/json_file.h"
+#include "profiles/profile_list_file.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/msg_wnd.h"
 #include "ui/pages/device_list_view.h"
@@ -109,12 +111,105 @@ TEST_F(ProfileBarTest, PickingAnotherProfileInTheWindowPutsItOnTheMouse)
 
     click(page, "device_sub_btn");
     EXPECT_EQ(combo->count(), count);
-    // The file goes once the mouse has left the profile.
     EXPECT_TRUE(waitFor([&] {
-        return page->device().GetProfileName() == bar->list().selectedId() && !page->writes().busy()
-            && !std::filesystem::exists(file);
+        return page->device().GetProfileName() == bar->list().selectedId() && !page->writes().busy();
     }));
+    EXPECT_EQ(shown.size(), 1) << shown.join(QStringLiteral("; ")).toStdString();
+    // The file is kept for an undo while the window is open.
+    EXPECT_TRUE(std::filesystem::exists(file));
+    window.reset();
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// After New, Copy and Import the box still shows the profile that the bar's
+// buttons act on, and Rename renames that one; New leaves what loads at the
+// next start alone.
+TEST_F(ProfileBarTest, TheBoxShowsTheProfileTheBarActsOn)
+{
+    ui::DevicePageView* page = readyMousePage();
+    ASSERT_TRUE(page);
+    ui::CDeviceProfileUI* bar = ui::CDeviceProfileUI::of(page);
+    QComboBox* combo = bar->combo();
+    auto* nameEdit = ui::findControl<QLineEdit>(page, QLatin1String("device_profile_name_edit"));
+    ASSERT_TRUE(nameEdit);
+    const std::filesystem::path exported = dataFolder / "Exported.json";
+    ASSERT_TRUE(bar->list().Export(exported));
+    ui::ProfileBarDesktop desktop;
+    desktop.chooseImport = [&] { return QString::fromStdString(exported.string()); };
+    bar->setDesktop(std::move(desktop));
+
+    // A second profile, picked: the bar acts on an item other than the first.
+    click(page, "device_add_btn");
+    const int picked = combo->count() - 1;
+    const std::string pickedId = bar->list().ProfileFilePath(picked).stem().string();
+    combo->setCurrentIndex(picked);
+    emit combo->activated(picked);
+    ASSERT_TRUE(waitFor([&] {
+        return page->device().GetProfileName() == pickedId && bar->list().selectedId() == pickedId
+            && !page->writes().busy();
+    }));
+    const std::filesystem::path folder = page->device().dataFolder();
+
+    for (const char* button : {"device_add_btn", "device_copy_btn", "device_import_btn"}) {
+        const int count = combo->count();
+        click(page, button);
+        ASSERT_EQ(combo->count(), count + 1) << button;
+        EXPECT_EQ(bar->list().current(), picked) << button;
+        EXPECT_EQ(combo->currentIndex(), picked) << button << ": the box shows another profile";
+        EXPECT_EQ(nameEdit->text(), combo->itemText(picked)) << button;
+        EXPECT_EQ(SelectedProfileId(folder, page->device().defaultProfileFile()), pickedId)
+            << button << " changed the profile that loads at the next start";
+    }
+    nameEdit->setText(QStringLiteral("Shown"));
+    click(page, "device_profile_edit_save_btn");
+    EXPECT_EQ(combo->itemText(picked), QStringLiteral("Shown"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Shown"));
+    EXPECT_EQ(readjsonFile(bar->list().ProfileFilePath(picked))["profileUUID"].asString(), pickedId);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("; ")).toStdString();
+}
+
+// Delete asks first, naming the profile; a deleted profile comes back with
+// Undo, and the mouse is put back on it.
+TEST_F(ProfileBarTest, DeleteAsksAndCanBeUndone)
+{
+    ui::DevicePageView* page = readyMousePage();
+    ASSERT_TRUE(page);
+    ui::CDeviceProfileUI* bar = ui::CDeviceProfileUI::of(page);
+    QComboBox* combo = bar->combo();
+    click(page, "device_copy_btn");
+    const int index = combo->count() - 1;
+    const QString name = combo->itemText(index);
+    const std::string id = bar->list().ProfileFilePath(index).stem().string();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    ASSERT_TRUE(waitFor([&] {
+        return page->device().GetProfileName() == id && bar->list().selectedId() == id && !page->writes().busy();
+    }));
+    auto* undo = ui::findControl<QAbstractButton>(page, QLatin1String("device_undo_btn"));
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(undo->isHidden());
+
+    confirm = false;
+    click(page, "device_sub_btn");
+    const QString question = skin->texts().text(QStringLiteral("profile_delete_question_text")).arg(name);
+    EXPECT_EQ(shown, QStringList{question});
+    EXPECT_TRUE(question.contains(name));
+    EXPECT_EQ(combo->count(), index + 1) << "declined: nothing deleted";
+
+    confirm = true;
+    click(page, "device_sub_btn");
+    ASSERT_EQ(combo->count(), index);
+    EXPECT_TRUE(waitFor([&] { return page->device().GetProfileName() != id && !page->writes().busy(); }));
+    EXPECT_FALSE(undo->isHidden());
+
+    click(page, "device_undo_btn");
+    ASSERT_EQ(combo->count(), index + 1);
+    EXPECT_EQ(combo->currentIndex(), index);
+    EXPECT_EQ(combo->currentText(), name);
+    EXPECT_EQ(bar->list().selectedId(), id);
+    EXPECT_TRUE(waitFor([&] { return page->device().GetProfileName() == id && !page->writes().busy(); }));
+    EXPECT_TRUE(undo->isHidden());
+    EXPECT_TRUE(std::filesystem::exists(bar->list().ProfileFilePath(index)));
 }
 
 TEST_F(ProfileBarTest, BothRestoreButtonsAskFirst)
@@ -157,6 +252,38 @@ TEST_F(ProfileBarTest, AProfileMadeOnTheCommandLineShowsInTheRunningWindow)
     cli({QStringLiteral("profile"), QStringLiteral("delete"), device, made});
     EXPECT_TRUE(waitFor([&] { return combo->count() == count; }));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("; ")).toStdString();
+}
+
+// Import takes the mouse's own profiles only, and says what any other file
+// is instead of passing it over without a word.
+TEST_F(ProfileBarTest, ImportSaysWhatARefusedFileIs)
+{
+    ui::DevicePageView* page = readyMousePage();
+    ASSERT_TRUE(page);
+    ui::CDeviceProfileUI* bar = ui::CDeviceProfileUI::of(page);
+    const int count = bar->combo()->count();
+    const std::filesystem::path macro = dataFolder / "Combo.mac";
+    ASSERT_TRUE(writejsonFile(macro, parseJsonText(R"({"MacroName":"Combo","Version":64,"Events":[]})")));
+    struct Case {
+        std::filesystem::path file;
+        const char* what;
+    };
+    const Case cases[] = {
+        {std::filesystem::path(VANTORIX_DEFAULT_DATA_DIR) / "keyboard.Json", "document_kind_keyboard_profile"},
+        {macro, "document_kind_macro"},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        ui::ProfileBarDesktop desktop;
+        desktop.chooseImport = [&] { return QString::fromStdString(c.file.string()); };
+        bar->setDesktop(std::move(desktop));
+        click(page, "device_import_btn");
+        EXPECT_EQ(bar->combo()->count(), count) << c.file;
+        const QString told = skin->texts()
+                                 .text(QStringLiteral("profile_import_refused_text"))
+                                 .arg(skin->texts().text(QLatin1String(c.what)));
+        EXPECT_EQ(shown, QStringList{told}) << c.file;
+    }
 }
 
 } // namespace

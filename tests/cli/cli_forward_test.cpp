@@ -20,6 +20,7 @@
 #include "../support/running_program.h"
 #include "cli/dbus_call.h"
 #include "cli_run.h"
+#include "profiles/json_file.h"
 #include "test_locations.h"
 
 namespace {
@@ -444,6 +445,51 @@ TEST_F(CliForwardTest, TheToolAsksTheProgramsQuestionOnItsTerminal)
     EXPECT_TRUE(contains(yes.output, "Delete it? [y/N]")) << yes.output;
     EXPECT_EQ(toolOutput("--simulate macro list kb-b").output, "");
     EXPECT_FALSE(contains(toolOutput("--simulate keys show kb-b").output, "\tCombo\n")) << "the key is back to its default";
+}
+
+// The two keyboard generations share a product id. Attached together, each
+// keeps its own profiles: a key set on one and an effect set on the other,
+// each through the running program, are both there after a restart.
+TEST_F(CliForwardTest, TwoKeyboardsKeepTheirOwnProfilesOverARestart)
+{
+    const std::string devices = "--simulate=kb-a,kb-b ";
+    const auto waitForBoth = [&] {
+        for (const char* keyboard : {"kb-a", "kb-b"})
+            ASSERT_TRUE(waitFor([&] {
+                const CliResult shown = tool(devices + "show " + keyboard);
+                return shown.exitCode == 0 && ranInTheProgram(shown);
+            })) << keyboard << ": " << m_program->log();
+    };
+    const auto keyA = [&](const char* keyboard) {
+        const CliResult shown = toolOutput(devices + "keys show " + keyboard + " --json");
+        EXPECT_EQ(shown.exitCode, 0) << toolLines();
+        for (const Json::Value& row : vantorix::parseJsonText(shown.output))
+            if (row["key"].asInt() == 64)
+                return row["assignment"].asString();
+        return std::string("no key 64");
+    };
+    startProgram("--simulate=kb-a,kb-b");
+    waitForBoth();
+    const CliResult key = toolOutput(devices + "keys set kb-a keyboard_key_A keyboard_key_B");
+    ASSERT_EQ(key.exitCode, 0) << toolLines();
+    const CliResult effect = toolOutput(devices + "lighting kb-b --effect 5");
+    ASSERT_EQ(effect.exitCode, 0) << toolLines();
+    EXPECT_TRUE(contains(toolLines(), "the running program ran the command for the tool")) << toolLines();
+
+    m_program.reset();
+    startProgram("--simulate=kb-a,kb-b");
+    waitForBoth();
+    EXPECT_EQ(keyA("kb-a"), "keyboard_key_B");
+    EXPECT_EQ(keyA("kb-b"), "keyboard_key_A") << "kb-a's key reached the other keyboard";
+    const Json::Value kbB = shownJson(tool(devices + "show kb-b"));
+    EXPECT_EQ(kbB["profile"]["LightInfo"]["SelectItem"].asInt(), 5) << kbB.toStyledString();
+    const Json::Value kbA = shownJson(tool(devices + "show kb-a"));
+    EXPECT_NE(kbA["profile"]["LightInfo"]["SelectItem"].asInt(), 5) << "kb-b's effect reached the other keyboard";
+    // Each has a folder of its own; the first to attach keeps the kind's.
+    const std::filesystem::path data = m_folder / "program-data" / "Vantorix";
+    EXPECT_TRUE(std::filesystem::exists(data / "keyboard" / "ProfileList.ini"));
+    EXPECT_TRUE(std::filesystem::exists(data / "keyboard-kb-a" / "ProfileList.ini")
+                || std::filesystem::exists(data / "keyboard-kb-b" / "ProfileList.ini"));
 }
 
 } // namespace

@@ -136,3 +136,18 @@ TEST_F(KeysCommandTest, TheUsageNamesBothKeysCommands)
     const Result help = run("--help");
     EXPECT_TRUE(contains(help.output, "keys show <device> [--json] | set <device> <key> <assignment>")) << help.output;
 }
+
+// The two keyboard generations share a product id; each keeps its own keys,
+// and its files are reachable by its folder's name without the device.
+TEST_F(KeysCommandTest, TwoKeyboardsKeepTheirOwnKeys)
+{
+    const std::string both = "--simulate=kb-a,kb-b ";
+    ASSERT_EQ(run(both + "keys set kb-a keyboard_key_A keyboard_key_B").exitCode, 0);
+    ASSERT_EQ(run(both + "keys set kb-b keyboard_key_A keyboard_key_C").exitCode, 0);
+    EXPECT_EQ(shownKey(both + "kb-a", 64)["assignment"].asString(), "keyboard_key_B");
+    EXPECT_EQ(shownKey(both + "kb-b", 64)["assignment"].asString(), "keyboard_key_C");
+    // kb-a came first and keeps the kind's folder.
+    EXPECT_EQ(shownKey("keyboard", 64)["assignment"].asString(), "keyboard_key_B");
+    EXPECT_EQ(shownKey("keyboard-kb-b", 64)["assignment"].asString(), "keyboard_key_C");
+}
+

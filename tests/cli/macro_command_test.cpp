@@ -107,3 +107,43 @@ TEST_F(MacroCommandTest, ListAsJsonAndOnASimulatedMouse)
         << "the attached mouse edits the same files as the folder name";
     EXPECT_EQ(run("macro export mouse Combo x.mac --json").exitCode, 2);
 }
+
+// An import takes macros only, and says what else it was given; a macro
+// file that cannot be read is set aside, not listed empty and then written
+// over by the next save.
+TEST_F(MacroCommandTest, ImportRefusesOtherFilesAndABrokenMacroIsSetAside)
+{
+    std::ofstream(m_folder / "numbers.json") << "[1,2,3]";
+    ASSERT_EQ(run("profile export mouse profile1 mouse.json").exitCode, 0);
+    std::ofstream(m_folder / "list.json") << R"({"MacroInfo":[]})";
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"numbers.json", "the file is a JSON file of another kind, not a macro"},
+        {"mouse.json", "the file is a profile of a mouse, not a macro"},
+        {"list.json", "the file is a macro list, not a macro"},
+        {"Junk.mac", "the file is not a JSON file that can be read, not a macro"},
+    };
+    for (const Case& c : cases) {
+        const Result result = vantorix::testing::runCli(std::string("macro import mouse ") + c.file + " </dev/null",
+                                                        "cd '" + m_folder.string() + "' && " + homeFolders());
+        EXPECT_EQ(result.exitCode, 1) << c.file << ": " << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << c.file << ": " << result.output;
+    }
+    EXPECT_EQ(run("macro list mouse").output, "");
+
+    ASSERT_EQ(run("macro import mouse Combo.mac").exitCode, 0);
+    const Json::Value rows = parseJsonText(run("macro list mouse --json").output);
+    const std::filesystem::path folder = m_folder / "data" / "Vantorix" / "mouse";
+    const std::filesystem::path file = folder / (rows[0]["id"].asString() + ".mac");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "{\"Events\": [ broken";
+    EXPECT_EQ(parseJsonText(run("macro list mouse --json").output)[0]["events"].asInt(), 0);
+    std::string setAside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(file.filename().string() + ".bad-"))
+            setAside = readBytes(entry.path());
+    EXPECT_EQ(setAside, "{\"Events\": [ broken") << "the broken macro was not kept";
+}
+

@@ -1,6 +1,8 @@
 // `profile`, on the device folders alone and on a simulated mouse, as a user
 // runs it: the same names, limits and outcomes as the profile bar.
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -111,3 +113,95 @@ TEST_F(ProfileCommandTest, SelectingOnTheAttachedMouseWritesThatProfile)
 }
 
 } // namespace
+
+// A list file that cannot be read is set aside; the profiles beside it are
+// listed again under the names they carry, not replaced by a lone profile1.
+TEST_F(ProfileCommandTest, AnUnreadableListIsRebuiltFromTheProfilesBesideIt)
+{
+    ASSERT_EQ(run("profile list mouse").output, "* profile1\n");
+    for (int i = 2; i <= 8; ++i)
+        ASSERT_EQ(run("profile new mouse").exitCode, 0);
+    ASSERT_EQ(run("profile rename mouse profile3 Work").exitCode, 0);
+    const std::filesystem::path folder = m_folder / "data" / "Vantorix" / "mouse";
+    // A profile whose name is lost, and one that shares another's name.
+    Json::Value nameless(Json::objectValue);
+    nameless["Device"][0]["LightInfo"]["SelectItem"] = 2;
+    ASSERT_TRUE(writejsonFile(folder / "2001_01_01_00_00_00_000.Json", nameless));
+    Json::Value twin = nameless;
+    twin["profilename"] = "work";
+    ASSERT_TRUE(writejsonFile(folder / "2999_01_01_00_00_00_001.Json", twin));
+    // Not profiles: a broken file and the screen's frame list.
+    std::ofstream(folder / "2001_01_01_00_00_00_002.Json") << "{ broken";
+    std::ofstream(folder / "ScreenFrame1.json") << "{}";
+    std::ofstream(folder / "ProfileList.ini") << "{\"profilelist\": [ {\"profilename\": ";
+
+    const Json::Value rows = listed("mouse");
+    std::set<std::string> names;
+    for (const Json::Value& row : rows)
+        names.insert(row["name"].asString());
+    const std::set<std::string> expected{"profile1", "profile2", "Work",     "profile4", "profile5",
+                                         "profile6", "profile7", "profile8", "profile3", "work(1)"};
+    EXPECT_EQ(names, expected) << rows.toStyledString();
+    ASSERT_EQ(rows.size(), expected.size());
+    // Each entry opens its own file; the oldest is selected.
+    for (const Json::Value& row : rows)
+        EXPECT_TRUE(std::filesystem::exists(profileFile("mouse", row["id"].asString()))) << row["name"].asString();
+    EXPECT_TRUE(rows[0]["selected"].asBool());
+    EXPECT_EQ(rows[0]["id"].asString(), "2001_01_01_00_00_00_000");
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        setAside |= entry.path().filename().string().starts_with("ProfileList.ini.bad-");
+    EXPECT_TRUE(setAside) << "the unreadable list was not kept";
+}
+
+// An import takes profiles of its own kind of device only and says what
+// else it was given; nothing of a refused file reaches the device's files.
+TEST_F(ProfileCommandTest, ImportRefusesOtherDevicesProfilesAndOtherFiles)
+{
+    ASSERT_EQ(run("profile export mouse profile1 '" + (m_folder / "mouse.json").string() + "'").exitCode, 0);
+    std::ofstream(m_folder / "Combo.mac") << R"({"MacroName":"Combo","Version":64,"Events":[]})";
+    std::ofstream(m_folder / "numbers.json") << "[1,2,3]";
+    std::ofstream(m_folder / "broken.json") << "{ broken";
+    const std::filesystem::path keyboardList = m_folder / "data" / "Vantorix" / "keyboard" / "ProfileList.ini";
+    ASSERT_EQ(run("profile list keyboard").exitCode, 0);
+    std::filesystem::copy_file(keyboardList, m_folder / "ProfileList.ini");
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"mouse.json", "the file is a profile of a mouse, not a profile of this device"},
+        {"Combo.mac", "the file is a macro, not a profile"},
+        {"numbers.json", "the file is a JSON file of another kind, not a profile"},
+        {"broken.json", "the file is not a JSON file that can be read, not a profile"},
+        {"ProfileList.ini", "the file is a profile list, not a profile"},
+    };
+    const auto before = readjsonFile(keyboardList);
+    for (const Case& c : cases) {
+        const Result result = CliFolderTest::run("profile import keyboard '" + (m_folder / c.file).string() + "'");
+        EXPECT_EQ(result.exitCode, 1) << c.file << ": " << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << c.file << ": " << result.output;
+    }
+    EXPECT_EQ(readjsonFile(keyboardList), before);
+    // The mouse takes its own.
+    EXPECT_EQ(run("profile import mouse '" + (m_folder / "mouse.json").string() + "'").output, "mouse\n");
+}
+
+// A profile whose file was lost is written again holding only its device
+// settings; exported, it still carries its names and imports whole.
+TEST_F(ProfileCommandTest, AProfileRebuiltAfterItsFileWasLostExportsWhole)
+{
+    ASSERT_EQ(run("profile list mouse").exitCode, 0);
+    const std::string id = listed("mouse")[0]["id"].asString();
+    std::filesystem::remove(profileFile("mouse", id));
+    ASSERT_EQ(run("keys set mouse 1 media_play").exitCode, 0);
+    ASSERT_TRUE(readjsonFile(profileFile("mouse", id)).isMember("Device"));
+
+    const std::filesystem::path out = m_folder / "Rebuilt.json";
+    ASSERT_EQ(run("profile export mouse profile1 '" + out.string() + "'").exitCode, 0);
+    const Json::Value exported = readjsonFile(out);
+    EXPECT_EQ(exported["profilename"].asString(), "profile1");
+    EXPECT_EQ(exported["profileUUID"].asString(), id);
+    EXPECT_EQ(run("profile import mouse '" + out.string() + "'").output, "Rebuilt\n");
+}
+

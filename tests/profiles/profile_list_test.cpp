@@ -103,7 +103,7 @@ TEST_F(ProfileListTest, NewAddsADefaultProfileUpToFiftyAndLeavesTheCurrentItem)
     EXPECT_EQ(added.index, 2);
     EXPECT_EQ(m_list.names().back(), "profile2");
     EXPECT_EQ(m_list.current(), 0);
-    EXPECT_EQ(list()["profileselect"].asInt(), 2);
+    EXPECT_EQ(list()["profileselect"].asInt(), 0) << "what loads at the next start stays until picked";
     EXPECT_EQ(list()["profilelist"][2]["profileislink"].asInt(), 0);
     EXPECT_EQ(profile(2)["profilename"].asString(), "profile2");
     EXPECT_EQ(profile(2)["profileUUID"].asString(), list()["profilelist"][2]["profileUUID"].asString());

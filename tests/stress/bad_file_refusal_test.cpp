@@ -258,7 +258,7 @@ const ReaderRow kReaders[] = {
     {"profile", "P1.Json", Refusal::SetAside, {}, goodProfile, profileRefuses},
     {"profile_list", kProfileListFileName, Refusal::SetAside, {}, goodProfileList, profileListRefuses},
     {"macro_list", kMacroListFileName, Refusal::Kept, {}, goodMacroList, macroListRefuses},
-    {"macro_file", "M1.mac", Refusal::Kept, {}, goodMacroFile, macroFileRefuses},
+    {"macro_file", "M1.mac", Refusal::SetAside, {}, goodMacroFile, macroFileRefuses},
     {"recoil_page", "ShootData_0.Shoot", Refusal::SetAside, {}, goodRecoil, recoilPageRefuses},
     {"recoil_save", "ShootData_0.Shoot", Refusal::Kept, FileProblem::SaveFailed, goodRecoil, recoilSaveRefuses},
     {"frame_list", "ScreenFrame1.json", Refusal::SetAside, {}, goodFrameList, frameListRefuses},

@@ -245,12 +245,17 @@ TEST_F(DeviceProfileUITest, DeletingTheCurrentProfileSwitchesToTheOneBefore)
     click("device_sub_btn");
     ASSERT_TRUE(writesDone());
     EXPECT_EQ(items(), QStringList{QStringLiteral("profile1")});
-    EXPECT_FALSE(std::filesystem::exists(deleted));
     EXPECT_EQ(m_keyboard->GetProfileName(), idOf(0));
     EXPECT_EQ(recordByte(keyboard_record::kWinLockAt), 0);
+    EXPECT_EQ(m_told.size(), 1) << "asked first";
+    // Kept for an undo until the bar goes.
+    EXPECT_TRUE(std::filesystem::exists(deleted));
 
     click("device_sub_btn");
     EXPECT_EQ(items(), QStringList{QStringLiteral("profile1")}) << "the last profile stays";
+    EXPECT_EQ(m_told.size(), 1) << "nothing to ask about";
+    delete m_bar;
+    EXPECT_FALSE(std::filesystem::exists(deleted));
 }
 
 TEST_F(DeviceProfileUITest, ImportAndExportGoThroughTheChosenFiles)

@@ -19,11 +19,14 @@ namespace {
 const QString kCombo = QStringLiteral("device_profile_combo");
 const QString kNameEdit = QStringLiteral("device_profile_name_edit");
 const QString kMenu = QStringLiteral("profile_menu_layout");
+const QString kUndo = QStringLiteral("device_undo_btn");
 
 // Messages.
 const QString kNameTaken = QStringLiteral("message_text_5");
 const QString kMacrosTooLarge = QStringLiteral("message_text_16");
 const QString kRestoreQuestion = QStringLiteral("message_text_22");
+const QString kDeleteQuestion = QStringLiteral("profile_delete_question_text");
+const QString kImportRefused = QStringLiteral("profile_import_refused_text");
 const QString kNameBlank = QStringLiteral("message_text_25");
 const QString kNameRefused = QStringLiteral("profile_name_invalid_text");
 const QString kImportTitle = QStringLiteral("profile_import_title_text");
@@ -47,6 +50,7 @@ struct BarRoute {
 constexpr BarRoute kBarRoutes[] = {
     {notify::kClick, "device_add_btn", &CDeviceProfileUI::New},
     {notify::kClick, "device_sub_btn", &CDeviceProfileUI::Delete},
+    {notify::kClick, "device_undo_btn", &CDeviceProfileUI::UndoDelete},
     {notify::kClick, "device_copy_btn", &CDeviceProfileUI::Copy},
     {notify::kClick, "device_profile_edit_save_btn", &CDeviceProfileUI::Rename},
     {notify::kClick, "device_import_btn", &CDeviceProfileUI::Import},
@@ -82,6 +86,8 @@ CDeviceProfileUI::CDeviceProfileUI(DevicePageView& page, const Skin& skin, Timer
     m_combo = findControl<QComboBox>(&page, kCombo);
     m_nameEdit = findControl<QLineEdit>(&page, kNameEdit);
     m_menu = findControl(&page, kMenu);
+    m_undo = findControl(&page, kUndo);
+    showUndo();
     // The model follows the user's pick at once; the device follows when
     // the switch timer fires.
     if (m_combo)
@@ -102,7 +108,16 @@ CDeviceProfileUI::CDeviceProfileUI(DevicePageView& page, const Skin& skin, Timer
     connect(watcher, &QFileSystemWatcher::directoryChanged, this, &CDeviceProfileUI::filesChanged);
 }
 
-CDeviceProfileUI::~CDeviceProfileUI() = default;
+CDeviceProfileUI::~CDeviceProfileUI()
+{
+    // Nothing can be undone any more. The device is off these profiles:
+    // each delete moved it to another one.
+    for (const ProfileList::Deleted& deleted : m_deleted) {
+        std::error_code ignored;
+        if (!deleted.file.empty())
+            std::filesystem::remove(deleted.file, ignored);
+    }
+}
 
 CDeviceProfileUI* CDeviceProfileUI::of(const QObject* page)
 {
@@ -188,6 +203,15 @@ void CDeviceProfileUI::fillCombo()
         m_combo->addItem(text, text);
         m_combo->setItemData(m_combo->count() - 1, QSize(0, kItemHeight), Qt::SizeHintRole);
     }
+    // Refilled, the combo would show its first item: it shows the one the
+    // bar's buttons act on.
+    m_combo->setCurrentIndex(m_list.current());
+}
+
+void CDeviceProfileUI::showUndo()
+{
+    if (m_undo)
+        m_undo->setVisible(!m_deleted.empty());
 }
 
 void CDeviceProfileUI::showSelection(int index)
@@ -225,12 +249,36 @@ void CDeviceProfileUI::Copy()
 
 void CDeviceProfileUI::Delete()
 {
-    const std::optional<ProfileList::Deleted> deleted = m_list.Delete(ProfileList::DeletedFile::LeaveToCaller);
+    const int index = m_list.current();
+    if (index < 0 || m_list.names().size() <= 1)
+        return;
+    const QString name = QString::fromStdString(m_list.names()[static_cast<std::size_t>(index)]);
+    if (m_desktop.tell(m_skin.texts().text(kDeleteQuestion).arg(name), TextIs::Finished, MessageButtons::Question) != 1)
+        return;
+    std::optional<ProfileList::Deleted> deleted = m_list.Delete(ProfileList::DeletedFile::LeaveToCaller);
     if (!deleted)
         return;
     fillCombo();
-    // The device must not go on with a profile that is gone.
-    switchTo(deleted->next, deleted->file);
+    // The device must not go on with a profile that is gone. Its file stays
+    // for an undo.
+    switchTo(deleted->next);
+    if (!deleted->file.empty()) {
+        m_deleted.push_back(std::move(*deleted));
+        showUndo();
+    }
+}
+
+void CDeviceProfileUI::UndoDelete()
+{
+    if (m_deleted.empty())
+        return;
+    const ProfileList::Added restored = m_list.Restore(m_deleted.back());
+    m_deleted.pop_back();
+    showUndo();
+    if (restored.status != ProfileList::AddStatus::Added)
+        return;
+    fillCombo();
+    switchTo(restored.index);
 }
 
 void CDeviceProfileUI::Rename()
@@ -269,12 +317,26 @@ void CDeviceProfileUI::Import()
     const QString path = m_desktop.chooseImport();
     if (path.isEmpty())
         return;
-    // A file that is not a profile is passed over without a word.
-    const ProfileList::AddStatus status = m_list.Import(localPath(path)).status;
-    if (status == ProfileList::AddStatus::Added)
+    const ProfileList::Added added = m_list.Import(localPath(path));
+    switch (added.status) {
+    case ProfileList::AddStatus::Added:
         fillCombo();
-    else if (status == ProfileList::AddStatus::NotAFileName)
+        break;
+    case ProfileList::AddStatus::NotAFileName:
         tellNameRefused();
+        break;
+    case ProfileList::AddStatus::NotAProfile:
+    case ProfileList::AddStatus::OtherDevice: {
+        // Says what the file is: a macro, another device's profile, ...
+        const QString what = m_skin.texts().text(QString::fromStdString(DocumentTextKey(added.found)));
+        m_desktop.tell(m_skin.texts().text(kImportRefused).arg(what), TextIs::Finished, MessageButtons::Notice);
+        break;
+    }
+    case ProfileList::AddStatus::Full:
+    case ProfileList::AddStatus::NoSelection:
+    case ProfileList::AddStatus::NotSaved: // the file layer has told why
+        break;
+    }
 }
 
 void CDeviceProfileUI::Export()
@@ -312,33 +374,17 @@ void CDeviceProfileUI::Picked()
 
 void CDeviceProfileUI::SwitchProfile()
 {
-    switchTo(selectedIndex(), {});
+    switchTo(selectedIndex());
 }
 
-void CDeviceProfileUI::switchTo(int index, std::filesystem::path deletedFile)
+void CDeviceProfileUI::switchTo(int index)
 {
     const std::optional<std::string> id = m_list.Select(index);
     showSelection(index);
-    if (deletedFile.empty()) {
-        if (id)
-            postProfileWrite([id = *id](CQuillonUSBDevice& device,
-                                        ScreenSize screen) { return device.SwitchProfile(id, screen); },
-                             kSwitchWriteKey);
-        return;
-    }
-    // A deleted profile's file goes once the device has left it: a save of
-    // that profile still waiting in line would write it again. This write
-    // is never replaced by a later switch, or the file would stay.
-    postProfileWrite(
-        [id, deletedFile](CQuillonUSBDevice& device, ScreenSize screen) {
-            ProfileWriteResult written{.settings = 1, .macros = {}, .keys = {}}; // no profile to load: nothing written
-            if (id)
-                written = device.SwitchProfile(*id, screen);
-            std::error_code ignored;
-            std::filesystem::remove(deletedFile, ignored);
-            return written;
-        },
-        {});
+    if (id)
+        postProfileWrite([id = *id](CQuillonUSBDevice& device,
+                                    ScreenSize screen) { return device.SwitchProfile(id, screen); },
+                         kSwitchWriteKey);
 }
 
 void CDeviceProfileUI::postProfileWrite(std::function<ProfileWriteResult(CQuillonUSBDevice&, ScreenSize)> write,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,7 +78,11 @@ public:
 
     // The operations behind the bar's controls.
     void New();
+    // Asks first, naming the profile; a deleted profile can be had back
+    // with UndoDelete until the bar goes (the window closes).
     void Delete();
+    // Lists the last deleted profile again and puts the device back on it.
+    void UndoDelete();
     void Copy();
     void Rename();
     void Import();
@@ -97,9 +102,8 @@ signals:
     void defaultsRestored();
 
 private:
-    // Selects item `index` and has the device load it and write it; then
-    // removes `deletedFile`, when given.
-    void switchTo(int index, std::filesystem::path deletedFile);
+    // Selects item `index` and has the device load it and write it.
+    void switchTo(int index);
     // Something in the device data folder changed: another program's change
     // to the list is shown.
     void filesChanged();
@@ -112,15 +116,22 @@ private:
                           std::string key);
     ProfileBarDesktop desktopDialogs() const;
 
+    // The undo button shows while something can be undone.
+    void showUndo();
+
     DevicePageView& m_page;
     const Skin& m_skin;
     ProfileList m_list;
+    // Deleted profiles, last one last. Their files stay until the bar goes,
+    // so that a delete can be undone.
+    std::vector<ProfileList::Deleted> m_deleted;
     ProfileBarDesktop m_desktop;
     std::unique_ptr<TimerService> m_ownTimers;
     std::unique_ptr<WindowTimers> m_timers;
     QPointer<QComboBox> m_combo;
     QPointer<QLineEdit> m_nameEdit;
     QPointer<QWidget> m_menu;
+    QPointer<QWidget> m_undo;
     // Events of macros that did not fit, from the last profile write; the
     // write's thread sets it, the UI thread tells it.
     std::shared_ptr<std::atomic<int>> m_macrosTooLarge = std::make_shared<std::atomic<int>>(0);

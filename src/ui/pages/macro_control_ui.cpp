@@ -16,6 +16,7 @@
 #include "devices/device_keys.h"
 #include "macros/macro_event_row.h"
 #include "macros/mouse_event_table.h"
+#include "ui/kit/dpi_scaler.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/msg_wnd.h"
 #include "ui/kit/qt_timer_service.h"
@@ -390,12 +391,12 @@ void CMacroControlUI::SelectMacro(int index)
     m_editor.LoadEvents(selected ? m_library.LoadEvents(index) : std::vector<Json::Value>{});
 }
 
-void CMacroControlUI::refuse(const QString& key)
+void CMacroControlUI::refuse(const QString& text, TextIs textIs)
 {
     if (m_tell)
-        m_tell(key);
+        m_tell(text);
     else
-        ShowMessageBox(m_page.context().messageOwner, key, MessageButtons::Notice);
+        ShowMessageBox(m_page.context().messageOwner, QString(), text, kBaseDpi, textIs, MessageButtons::Notice);
 }
 
 bool CMacroControlUI::ask(const QString& key)
@@ -450,6 +451,12 @@ QString CMacroControlUI::ImportMacro(const QString& file)
 
 QString CMacroControlUI::showAdded(const MacroLibrary::Added& added)
 {
+    if (added.status == MacroLibrary::AddStatus::NotAMacro) {
+        // Says what the file is instead.
+        const QString what = m_skin.texts().text(QString::fromStdString(DocumentTextKey(added.found)));
+        refuse(m_skin.texts().text(QLatin1String(addRefusal(added.status))).arg(what), TextIs::Finished);
+        return {};
+    }
     if (added.status != MacroLibrary::AddStatus::Added) {
         refuse(QLatin1String(addRefusal(added.status)));
         return {};

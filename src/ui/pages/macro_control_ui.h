@@ -11,6 +11,7 @@
 #include "macros/device_hook.h"
 #include "macros/macro_editor.h"
 #include "macros/macro_library.h"
+#include "ui/kit/msg_wnd.h"
 
 
 #include <QMenu>
@@ -70,7 +71,7 @@ public:
     // Puts a question (a language key) to the user: true to go on.
     using Ask = std::function<bool(const QString& key)>;
     void setAsk(Ask ask) { m_ask = std::move(ask); }
-    // Tells the user something (a language key).
+    // Tells the user something (a language key, or a finished text).
     using Tell = std::function<void(const QString& key)>;
     void setTell(Tell tell) { m_tell = std::move(tell); }
 
@@ -86,7 +87,7 @@ private:
     void enableEditing(bool enabled);
     void showRecordingLook(bool recording);
     void macroListChanged();
-    void refuse(const QString& key);
+    void refuse(const QString& text, TextIs textIs = TextIs::Key);
     // A macro just added or imported: listed and selected, its name back;
     // a refusal told, nothing back.
     QString showAdded(const MacroLibrary::Added& added);
