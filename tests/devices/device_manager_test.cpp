@@ -445,8 +445,9 @@ TEST_F(DeviceManagerTest, ReadinessIsAnnouncedWhenTheDeviceIsReadAfterItsAttachD
         manager->whenReadinessChanges(listen);
         manager->Start();
         EXPECT_TRUE(manager->firstPassPending());
-        if (row.attachReadDelay == 0ms)
+        if (row.attachReadDelay == 0ms) {
             ASSERT_TRUE(sim->plug("kb-b"));
+        }
         ASSERT_TRUE(waitFor([&] { return !manager->firstPassPending() && notices > 0; }));
         if (row.attachReadDelay > 0ms)
             plugAndWait("kb-b", kKbBSlot);
