@@ -226,12 +226,14 @@ TEST_F(HostileFilesTest, ExportingOntoASpecialFileIsRefusedAndLeavesIt)
 
 TEST_F(HostileFilesTest, AnExportThatTheDiskCannotTakeFailsAndLeavesNoPart)
 {
-    // The tool may write only a few blocks: the picture and the profile do
-    // not fit. The signal for a file grown past the limit is ignored, so the
-    // write fails as on a full disk.
     ASSERT_EQ(run("--simulate=kb-b,ms profile list ms").exitCode, 0);
     importNoise();
-    const std::string limited = "trap '' XFSZ; ulimit -f 1; ";
+    // A full disk: a tiny tmpfs, filled up, in a mount namespace of this run
+    // alone. Where there is none, a file size limit stands in for it (the
+    // signal for a file grown past it ignored, so the write fails instead).
+    const std::filesystem::path full = file("full");
+    std::filesystem::create_directories(full);
+    const bool namespaces = runShell("unshare -m true 2>/dev/null").exitCode == 0;
     struct Case {
         const char* command;
         const char* target;
@@ -239,12 +241,26 @@ TEST_F(HostileFilesTest, AnExportThatTheDiskCannotTakeFailsAndLeavesNoPart)
     const Case cases[] = {
         {"screen export kb-b ", "frame.bmp"},
         {"screen export kb-b ", "frame.png"},
+        {"screen export kb-b ", "frames.avi"},
         {"profile export mouse profile1 ", "profile.json"},
     };
     for (const Case& c : cases) {
-        const Result result = run(std::string("--simulate=kb-b,ms ") + c.command + quoted(file(c.target)), limited);
+        const std::string tool = homeFolders() + kBounded + " " VANTORIX_CLI " --simulate=kb-b,ms " + c.command
+                                 + quoted(full / c.target) + " 2>&1";
+        // What the run leaves in the folder, each line marked; `dollar` is
+        // how the script's own variables are written where they stand.
+        const auto left = [&full](const char* dollar) {
+            return std::string("; status=") + dollar + "?; ls -A " + quoted(full) + " | sed 's/^/left: /'; exit " + dollar
+                   + "status";
+        };
+        const Result result =
+            namespaces ? runShell("unshare -m sh -c \"mount -t tmpfs -o size=16k none " + quoted(full)
+                                  + " && (cat /dev/zero > " + quoted(full / "filler") + ") 2>/dev/null; " + tool
+                                  + left("\\$") + "\"")
+                       : runShell("trap '' XFSZ; ulimit -f 1; " + tool + left("$"));
         EXPECT_EQ(result.exitCode, 1) << c.target << ": " << result.output;
-        EXPECT_FALSE(std::filesystem::exists(file(c.target))) << c.target << ": a part was left";
+        EXPECT_FALSE(contains(result.output, std::string("left: ") + c.target)) << c.target << ": a part was left\n"
+                                                                                  << result.output;
     }
 }
 
