@@ -63,8 +63,12 @@ std::filesystem::path ensured(std::filesystem::path folder)
 std::string folderProblem(const std::filesystem::path& folder)
 {
     struct stat info {};
+    // A folder that could not be made is no one else's: the saves there
+    // fail and are told, as on a read-only disk.
     if (::lstat(folder.c_str(), &info) != 0)
-        return "the folder " + folder.string() + " cannot be used (" + std::strerror(errno) + ")";
+        return errno == ENOENT || errno == ENOTDIR ? std::string()
+                                                   : "the folder " + folder.string() + " cannot be used ("
+                                                         + std::strerror(errno) + ")";
     // A link of the user's own (a folder kept on another disk) is followed;
     // one that someone else made is not.
     if (S_ISLNK(info.st_mode) && (info.st_uid != ::geteuid() || ::stat(folder.c_str(), &info) != 0))
@@ -105,7 +109,10 @@ std::string UserFoldersProblem()
 {
     if (HomeFolder().empty())
         return "the home folder of this user is not known (no HOME and no entry in the password database)";
-    for (const std::filesystem::path& folder : {UserDataFolder(), UserConfigFolder(), UserStateFolder()})
+    // Looked at, not made: a command that keeps no file makes no folder.
+    for (const std::filesystem::path& folder : {ownFolder("XDG_DATA_HOME", ".local/share"),
+                                                ownFolder("XDG_CONFIG_HOME", ".config"),
+                                                ownFolder("XDG_STATE_HOME", ".local/state")})
         if (std::string problem = folderProblem(folder); !problem.empty())
             return problem + "; refusing to use it";
     return {};

@@ -74,8 +74,10 @@ TEST(FoldersTest, AFolderOthersMayChangeIsRefusedByName)
     std::filesystem::remove_all(root);
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
         ::setenv(variable, (root / variable).c_str(), 1);
-    EXPECT_EQ(vantorix::UserFoldersProblem(), "");
-    const auto folder = root / "XDG_CONFIG_HOME" / "Vantorix";
+    EXPECT_EQ(vantorix::UserFoldersProblem(), "") << "none there yet";
+    EXPECT_FALSE(std::filesystem::exists(root)) << "looked at, not made";
+    const auto folder = vantorix::UserConfigFolder();
+    EXPECT_EQ(vantorix::UserFoldersProblem(), "") << "made private to the user";
     ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
     const std::string problem = vantorix::UserFoldersProblem();
     EXPECT_NE(problem.find(folder.string()), std::string::npos) << problem;
