@@ -41,6 +41,8 @@ QString FileProblemReporter::messageKey(FileProblem problem)
         return QStringLiteral("file_unreadable_text");
     case FileProblem::SaveFailed:
         return QStringLiteral("file_save_failed_text");
+    case FileProblem::Repaired:
+        return QStringLiteral("file_repaired_text");
     }
     return {};
 }

@@ -22,8 +22,10 @@
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
 #include "platform/debug_line.h"
+#include "platform/folders.h"
 #include "simulator/backend_choice.h"
 #include "ui/controls/register_controls.h"
+#include "ui/kit/msg_wnd.h"
 #include "ui/kit/skin.h"
 
 using namespace vantorix;
@@ -66,6 +68,17 @@ int main(int argc, char** argv)
     ui::registerControls(skin.controls());
     application.setStyleSheet(skin.styleSheet());
     app::FileProblemReporter fileProblems;
+    // A data, settings or state folder that someone else owns or may change
+    // is not used: its files could be links onto other files.
+    if (const std::string problem = UserFoldersProblem(); !problem.empty()) {
+        std::fprintf(stderr, "vantorix: %s\n", problem.c_str());
+        const bool chinese = QLocale::system().language() == QLocale::Chinese;
+        skin.texts().load(QLatin1String(chinese ? "lan_cn.xml" : "lan_en.xml"));
+        ui::ShowMessageBox(nullptr, QString(),
+                           skin.texts().text(QStringLiteral("folder_refused_text")).arg(QString::fromStdString(problem)),
+                           96, ui::TextIs::Finished, ui::MessageButtons::Notice);
+        return 1;
+    }
 
     const std::string simulated = options.simulate.toStdString();
     std::string error;

@@ -1,9 +1,9 @@
 #include "skin_binding.h"
 
 #include <QAbstractButton>
-#include <QFile>
 
 #include "main_wnd.h"
+#include "ui/kit/file_bytes.h"
 #include "ui/kit/find_control.h"
 #include "ui/kit/skin.h"
 #include "ui/kit/skin_backdrop.h"
@@ -18,8 +18,7 @@ QString readSkinText(const ui::Skin& skin, const QString& name)
     const auto path = ui::FindInSkinFolder(skin.folder(), name);
     if (!path)
         return QString();
-    QFile file(*path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(ui::ReadFileBytes(*path, ui::kMaxSkinTextBytes).value_or(QByteArray()));
 }
 
 bool isDefaultPicture(const ui::SkinChangedParam& param)

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/regular_file.h"
+
 namespace vantorix::cli {
 
 namespace {
@@ -20,6 +22,13 @@ std::FILE* CliOut()
 std::FILE* CliErr()
 {
     return t_err ? t_err : stderr;
+}
+
+std::string ExportTargetProblem(const std::filesystem::path& target)
+{
+    if (isRegularFileOrMissing(target))
+        return {};
+    return target.string() + " is there and is not a regular file; nothing was written";
 }
 
 ScopedCliStreams::ScopedCliStreams(std::FILE* out, std::FILE* err) : m_out(t_out), m_err(t_err)

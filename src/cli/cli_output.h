@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace vantorix::cli {
@@ -10,6 +11,11 @@ namespace vantorix::cli {
 // The streams belong to the calling thread.
 std::FILE* CliOut();
 std::FILE* CliErr();
+
+// What keeps an export from writing `target`: empty when nothing is there
+// yet or it is a regular file; else the sentence that tells the user. A
+// FIFO, a device node or a folder is never replaced by an exported file.
+std::string ExportTargetProblem(const std::filesystem::path& target);
 
 // Sets the calling thread's streams for its lifetime and puts the previous
 // ones back after. A command's work that moves to another thread takes its

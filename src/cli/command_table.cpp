@@ -5,6 +5,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_output.h"
 #include "cli/program_forward.h"
+#include "platform/folders.h"
 #include "profiles/file_problems.h"
 #include "simulator/backend_choice.h"
 #include "simulator/simulated_product.h"
@@ -155,7 +156,8 @@ int runWatchingFiles(const CliCommand& command, const CliOptions& options, HidBa
     std::atomic<bool> saveFailed{false};
     setFileProblemSink([&saveFailed](const FileProblemReport& report) {
         std::fprintf(CliErr(), "vantorix-cli: %s\n", describeFileProblem(report).c_str());
-        if (report.problem != FileProblem::SetAside)
+        // A file set aside or repaired is told; the command went on from it.
+        if (report.problem == FileProblem::SaveFailed || report.problem == FileProblem::Unreadable)
             saveFailed = true;
     });
     const int result = command.run(options, backend);
@@ -185,6 +187,12 @@ int runCommandLine(int argc, char** argv, DeviceHost* host)
                      CliUsage().c_str());
         return kExitUsage;
     }
+    // The program checked its folders when it started.
+    if (!host)
+        if (const std::string problem = UserFoldersProblem(); !problem.empty()) {
+            std::fprintf(CliErr(), "vantorix-cli: %s\n", problem.c_str());
+            return kExitFailed;
+        }
     const bool forwarded = IsForwardedCommand(command->name);
     if (host && !forwarded) {
         std::fprintf(CliErr(), "vantorix-cli: %s: the program does not run this command for the tool\n",

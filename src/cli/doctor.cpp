@@ -6,14 +6,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "cli/interface_scan.h"
+#include "platform/regular_file.h"
 
 namespace vantorix::cli {
 namespace {
 
 constexpr const char* kRuleName = "70-vantorix.rules";
+// A process name is at most 16 bytes.
+constexpr std::size_t kMaxCommandName = 64;
 // Where udev reads rules, in its own order.
 constexpr const char* kRuleFolders[] = {"etc/udev/rules.d", "run/udev/rules.d", "usr/local/lib/udev/rules.d",
                                         "usr/lib/udev/rules.d", "lib/udev/rules.d"};
@@ -63,8 +65,8 @@ std::vector<std::string> holdersOf(const std::string& node, const std::filesyste
             std::error_code linkError;
             if (std::filesystem::read_symlink(fd.path(), linkError) != node)
                 continue;
-            std::string name;
-            std::getline(std::ifstream(process.path() / "comm"), name);
+            std::string name = readRegularFile(process.path() / "comm", kMaxCommandName, Beyond::CutOff).bytes;
+            name = name.substr(0, name.find('\n'));
             holders.push_back((name.empty() ? "a program" : name) + " (pid " + pid + ")");
             break;
         }

@@ -90,7 +90,18 @@ int ApplyLighting(CQuillonUSBDevice& device, const LightingOptions& wanted)
     if (wanted.multicolour)
         changes.push_back(editor.multiColourChanged(*wanted.multicolour));
 
-    const int result = runLightSteps(device, mergeChanges(changes), HeldScreenSize(device));
+    const LightChange merged = mergeChanges(changes);
+    const int result = runLightSteps(device, merged, HeldScreenSize(device));
+    // A change that is not in the profile is lost with the next profile
+    // switch or start: not saved is not done.
+    const bool saves = std::find(merged.steps.begin(), merged.steps.end(), LightStep::SaveProfile) != merged.steps.end();
+    if (saves && !device.profileSaveKept()) {
+        std::fprintf(CliErr(), "vantorix-cli: the change could not be saved: %s\n",
+                     device.GetProfileName().empty()
+                         ? "the device's profile list names no usable profile"
+                         : "the profile file could not be written");
+        return kExitFailed;
+    }
     if (result != 1) {
         std::fprintf(CliErr(), "vantorix-cli: writing the settings to the device failed (%d); the profile was saved "
                              "with the change\n",

@@ -136,6 +136,8 @@ int useMacros(CQuillonUSBDevice& device, const std::string& action, const Argume
     const int index = macroNamed(library, args[0]);
     if (index < 0)
         return kExitFailed;
+    if (const std::string problem = ExportTargetProblem(args[1]); !problem.empty())
+        return fail(problem);
     return library.Export(index, args[1]) ? kExitOk : fail("the macro could not be written to " + args[1]);
 }
 

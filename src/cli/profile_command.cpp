@@ -162,8 +162,11 @@ int useProfiles(CQuillonUSBDevice& device, const std::string& action, const Argu
     if (!item)
         return kExitFailed;
     list.setCurrent(*item);
-    if (action == "export")
+    if (action == "export") {
+        if (const std::string problem = ExportTargetProblem(args[1]); !problem.empty())
+            return fail(problem);
         return list.Export(args[1]) ? kExitOk : fail("the profile could not be written to " + args[1]);
+    }
     if (action == "select")
         return list.Select(*item) ? followSelection(device, list) : fail("the profile has no usable identifier");
     // delete

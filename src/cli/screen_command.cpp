@@ -126,6 +126,10 @@ int useScreen(CQuillonUSBDevice& device, const CliOptions& options)
     }
     if (action == "export") {
         const std::filesystem::path file = options.arguments[2];
+        if (const std::string problem = ExportTargetProblem(file); !problem.empty()) {
+            fail(problem);
+            return kExitFailed;
+        }
         const int interval = keyboard.frameInterval() > 0 ? keyboard.frameInterval() : 100;
         const bool written = lower(file.extension().string()) == ".avi" ? screen.ExportVideo(file, interval)
                                                                          : screen.ExportPicture(file);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include <fcntl.h>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "hid_path.h"
+#include "platform/regular_file.h"
 #include "udev_change_monitor.h"
 
 namespace vantorix {
@@ -80,15 +80,10 @@ std::optional<std::uint32_t> parseHex(std::string_view text)
 // At most `limit` bytes of a file; nullopt when it cannot be read.
 std::optional<std::string> readFile(const fs::path& path, std::size_t limit = 4096)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FileBytes content = readRegularFile(path, limit, Beyond::CutOff);
+    if (content.state != FileRead::Read)
         return std::nullopt;
-    std::string content(limit, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(limit));
-    if (in.bad())
-        return std::nullopt;
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return content;
+    return std::move(content.bytes);
 }
 
 std::optional<std::uint32_t> readHexAttribute(const fs::path& path)

@@ -466,8 +466,8 @@ void CQuillonUSBDevice::LoadProfileFiles()
 
 void CQuillonUSBDevice::SaveProfile()
 {
-    if (CBasicProfiledata* profile = profileData(); profile && !profile->profilePath().empty())
-        profile->SaveCurrent();
+    CBasicProfiledata* profile = profileData();
+    m_profileSaveKept = profile && !profile->profilePath().empty() && profile->SaveCurrent();
 }
 
 bool CQuillonUSBDevice::LoadDefaultProfileObject()

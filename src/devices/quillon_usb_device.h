@@ -212,6 +212,9 @@ public:
     // Writes the profile data to its file; a failed save is reported to the
     // user by the profile layer and the old file kept.
     virtual void SaveProfile();
+    // Whether the last SaveProfile wrote the file: false after a failed save
+    // and when there is no profile file to write (no usable identifier).
+    bool profileSaveKept() const { return m_profileSaveKept; }
     // The kind's profile data; nullptr for a device without one.
     virtual CBasicProfiledata* profileData() { return nullptr; }
     const CBasicProfiledata* profileData() const { return const_cast<CQuillonUSBDevice*>(this)->profileData(); }
@@ -402,6 +405,7 @@ private:
     std::string m_kindName;
     std::string m_lightConfigName;
     std::string m_profileName;
+    bool m_profileSaveKept = true;
     std::filesystem::path m_dataFolder;
     std::filesystem::path m_defaultDataFolder;
 

@@ -1,9 +1,8 @@
 #include "recoil_pattern.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/regular_file.h"
 #include "profiles/file_problems.h"
 #include "profiles/json_file.h"
 #include "profiles/json_get.h"
@@ -60,12 +59,8 @@ bool isPattern(const Json::Value& document)
 // interrupted copy leaves a temporary that the next save removes.
 bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return !in.bad() && writeFileBytes(to, bytes.view());
+    const FileBytes bytes = readRegularFile(from, kMaxJsonFileBytes);
+    return bytes.state == FileRead::Read && writeFileBytes(to, bytes.bytes);
 }
 
 } // namespace

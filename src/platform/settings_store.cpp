@@ -1,12 +1,13 @@
 #include "settings_store.h"
 
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "folders.h"
+#include "regular_file.h"
 #include "unique_fd.h"
 
 namespace vantorix {
@@ -14,6 +15,7 @@ namespace vantorix {
 namespace {
 
 constexpr char kFileName[] = "settings.ini";
+constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
 
 std::string_view trimmed(std::string_view text)
 {
@@ -27,7 +29,10 @@ std::string_view trimmed(std::string_view text)
 std::vector<std::string> readLines(const std::filesystem::path& file)
 {
     std::vector<std::string> lines;
-    std::ifstream in(file);
+    // A settings file is a few lines; anything else (a FIFO, a link to a
+    // device, a huge file) reads as no settings.
+    const FileBytes text = readRegularFile(file, kMaxSettingsFileBytes);
+    std::istringstream in(text.bytes);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -57,7 +62,10 @@ bool writeWhole(const std::filesystem::path& file, const std::string& text)
     std::filesystem::create_directories(file.parent_path(), error);
     const std::filesystem::path temporary = file.string() + ".new";
     {
-        UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        // A fresh file, never one a link points at: a link left at this
+        // name is removed with whatever else was there.
+        ::unlink(temporary.c_str());
+        UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid())
             return false;
         std::size_t done = 0;

@@ -203,26 +203,27 @@ std::optional<Json::Value> CBasicProfiledata::documentToWrite(const std::filesys
     return readUserJsonFile(path);
 }
 
-void CBasicProfiledata::writeObject(Json::Value& value, const std::filesystem::path& path)
+bool CBasicProfiledata::writeObject(Json::Value& value, const std::filesystem::path& path)
 {
     if (path.empty())
-        return;
+        return false;
     std::optional<Json::Value> document = documentToWrite(path);
     if (!document) {
         // Writing would lose the rest of a file we could not read.
         reportFileProblem({FileProblem::SaveFailed, path, {}});
-        return;
+        return false;
     }
     Json::Value& slot = deviceSlot(*document);
     slot.swap(value);
     const bool written = writejsonFile(path, *document);
     slot.swap(value);
     rememberRest(path, written ? fileIdentity(path) : std::nullopt, std::move(*document));
+    return written;
 }
 
-void CBasicProfiledata::SaveCurrent()
+bool CBasicProfiledata::SaveCurrent()
 {
-    writeObject(m_currentObject, m_profilePath);
+    return writeObject(m_currentObject, m_profilePath);
 }
 
 void CBasicProfiledata::WriteDeviceObject(const Json::Value& value, const std::filesystem::path& path)

@@ -79,8 +79,9 @@ public:
     // Reads the lighting config document into the object and returns it.
     const Json::Value& LoadLightConfig(const std::filesystem::path& path);
 
-    // Writes the current device object into the profile file.
-    virtual void SaveCurrent();
+    // Writes the current device object into the profile file; false when it
+    // was not written (no path, or a failed save, which has been reported).
+    virtual bool SaveCurrent();
     // Reads the file at `path`, sets its "Device"[device index] to `value` and
     // writes it back; an absent file becomes a document holding only
     // "Device", a broken one is moved aside first. An empty path writes
@@ -145,7 +146,7 @@ private:
 
     Json::Value loadObject(const std::filesystem::path& path);
     // Puts `value` into the file's slot for the write and takes it back after.
-    void writeObject(Json::Value& value, const std::filesystem::path& path);
+    bool writeObject(Json::Value& value, const std::filesystem::path& path);
     std::optional<Json::Value> documentToWrite(const std::filesystem::path& path);
     void rememberRest(const std::filesystem::path& path, std::optional<FileIdentity> identity, Json::Value document);
     Json::Value& deviceSlot(Json::Value& document) const;

@@ -25,6 +25,9 @@ std::string describeFileProblem(const FileProblemReport& report)
         return "cannot read " + report.file.string() + " and cannot move it aside; using the defaults";
     case FileProblem::SaveFailed:
         return "saving " + report.file.string() + " failed; the previous file is kept";
+    case FileProblem::Repaired:
+        return report.file.string() + " named a profile without a usable identifier; it now names a new profile "
+               "with the default settings";
     }
     return report.file.string();
 }

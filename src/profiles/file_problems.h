@@ -16,6 +16,10 @@ enum class FileProblem {
     Unreadable,
     // A save did not replace the file; the previous file is kept.
     SaveFailed,
+    // The file held entries the program could not use and was mended: a
+    // profile list entry without a usable identifier now names a new
+    // profile made from the defaults.
+    Repaired,
 };
 
 struct FileProblemReport {

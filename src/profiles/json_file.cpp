@@ -18,6 +18,7 @@
 #include "file_problems.h"
 #include "json_temporaries.h"
 #include "platform/debug_line.h"
+#include "platform/regular_file.h"
 #include "platform/unique_fd.h"
 #include "plain_json_reader.h"
 #include "styled_json_text.h"
@@ -38,52 +39,31 @@ FileText unreadable()
     return {{}, JsonFileState::Unreadable};
 }
 
-// Reads at most kMaxJsonFileBytes + 1 bytes, so an oversize file is seen as
-// such even while it grows. Only regular files are read: a FIFO or device
-// node named like a profile must not block or flood the reader.
+// Only regular files are read, and at most kMaxJsonFileBytes of them: a
+// FIFO or device node named like a profile must not block or flood the
+// reader.
 FileText readWholeFile(const std::filesystem::path& path)
 {
     if (path.empty())
         return {};
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const int openError = file.valid() ? 0 : errno;
-    debugLinef("readjsonFile 错误吗：：%d\n", openError);
-    if (!file.valid())
-        return openError == ENOENT || openError == ENOTDIR ? FileText{} : unreadable();
-
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return unreadable();
-    if (static_cast<unsigned long long>(info.st_size) > kMaxJsonFileBytes) {
+    errno = 0;
+    FileBytes file = readRegularFile(path, kMaxJsonFileBytes);
+    debugLinef("readjsonFile 错误吗：：%d\n", file.state == FileRead::Read ? 0 : errno);
+    switch (file.state) {
+    case FileRead::Read:
+        if (file.bytes.empty())
+            return {};
+        return {std::move(file.bytes), JsonFileState::Read};
+    case FileRead::Missing:
+        return {};
+    case FileRead::TooLarge:
         debugLine("readjsonFile: file too large: " + path.string());
         return unreadable();
+    case FileRead::NotRegular:
+    case FileRead::Failed:
+        break;
     }
-
-    std::string text;
-    text.resize(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == text.size()) {
-            if (text.size() > kMaxJsonFileBytes)
-                return unreadable();
-            text.resize(std::min(text.size() * 2, kMaxJsonFileBytes + 1));
-        }
-        const ssize_t got = ::read(file.get(), text.data() + filled, text.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return unreadable();
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    if (filled > kMaxJsonFileBytes)
-        return unreadable();
-    if (filled == 0)
-        return {};
-    text.resize(filled);
-    return {std::move(text), JsonFileState::Read};
+    return unreadable();
 }
 
 bool writeAll(int fd, std::string_view text)
@@ -100,14 +80,24 @@ bool writeAll(int fd, std::string_view text)
 }
 
 // A write through a symbolic link replaces the file it points at, as an
-// in-place write would, and leaves the link alone.
-std::filesystem::path resolvedTarget(const std::filesystem::path& path)
+// in-place write would, and leaves the link alone; but only a link of the
+// user's own is followed. A link someone else planted in a folder we write
+// (a shared /tmp tree) could otherwise send our write onto any file the user
+// may replace. Nothing when the write must not go ahead.
+std::optional<std::filesystem::path> resolvedTarget(const std::filesystem::path& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error))
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
         return path;
+    if (link.st_uid != ::geteuid()) {
+        debugLinef("writejsonFile: %s is a link of another user; not followed", path.c_str());
+        return std::nullopt;
+    }
+    std::error_code error;
     auto resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved;
+    if (error)
+        return std::nullopt;
+    return resolved;
 }
 
 // Opens a fresh temporary file beside the target; O_EXCL keeps two writers
@@ -117,7 +107,7 @@ int openTemporary(const std::filesystem::path& target, std::filesystem::path& te
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = jsonTemporaryPath(target, ::getpid(), counter.fetch_add(1));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -325,9 +315,17 @@ bool writeFileBytes(const std::filesystem::path& path, std::string_view bytes)
 {
     if (path.empty())
         return false;
-    const auto target = resolvedTarget(path);
-    removeStaleJsonTemporaries(target.parent_path());
-    return replaceFile(target, bytes);
+    const std::optional<std::filesystem::path> target = resolvedTarget(path);
+    if (!target)
+        return false;
+    // A FIFO or a device node is never replaced by a file of ours: the
+    // user named a place to write, not a node to swap out.
+    if (!isRegularFileOrMissing(*target)) {
+        debugLinef("writejsonFile: %s is not a regular file; not replaced", target->c_str());
+        return false;
+    }
+    removeStaleJsonTemporaries(target->parent_path());
+    return replaceFile(*target, bytes);
 }
 
 void setJsonCommitHookForTesting(JsonCommitHook hook)

@@ -52,7 +52,9 @@ Json::Value readjsonFile(const std::filesystem::path& path);
 // The text goes to a temporary file in the same folder, is synced and then
 // renamed over the target, so an interrupted write leaves the previous file
 // whole; temporaries that interrupted saves left in the folder are removed
-// first. Returns false when the file could not be replaced: the old file is
+// first. A symbolic link is followed only when it is the user's own, and a
+// target that is there but not a regular file (a FIFO, a device node) is
+// never replaced. Returns false when the file could not be replaced: the old file is
 // then untouched and the failure has been reported (file_problems.h), so
 // the user learns that the change was not kept.
 bool writejsonFile(const std::filesystem::path& path, const Json::Value& value);

@@ -71,13 +71,13 @@ bool ProfileList::Load()
     m_names.clear();
     m_ids.clear();
     m_current = -1;
-    std::optional<Json::Value> list = readList(m_folder);
+    std::optional<Json::Value> list = readAndRepair();
     if (!list)
         return false;
     if (jsonSize(jsonMember(*list, kEntries)) == 0) {
         if (!createFirstProfile(m_folder, m_defaultProfile))
             return false;
-        list = readList(m_folder);
+        list = readAndRepair();
         if (!list)
             return false;
     }
@@ -95,7 +95,11 @@ bool ProfileList::Reload()
 {
     if (!m_loaded)
         return false;
-    const std::optional<Json::Value> list = readList(m_folder);
+    // The folder changes with every save in it, ours too; only a list that
+    // another program wrote is read again.
+    if (m_known && fileIdentity(m_folder / kProfileListFileName) == m_known)
+        return false;
+    const std::optional<Json::Value> list = readAndRepair();
     if (!list || jsonSize(jsonMember(*list, kEntries)) == 0)
         return false;
     const std::string shown = m_current >= 0 ? m_ids[static_cast<std::size_t>(m_current)] : std::string();
@@ -108,6 +112,35 @@ bool ProfileList::Reload()
 bool ProfileList::Lists(std::string_view id) const
 {
     return !id.empty() && std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+}
+
+std::optional<Json::Value> ProfileList::readAndRepair()
+{
+    std::optional<Json::Value> list = readList(m_folder);
+    if (!list || !repairProfileEntries(m_folder, *list, m_defaultProfile))
+        return std::nullopt;
+    noteListFile();
+    return list;
+}
+
+bool ProfileList::writeList(const Json::Value& list)
+{
+    // A change another program made since our last look goes out with our
+    // write (every operation starts from the file) but is not taken in yet:
+    // the next Reload must still read it.
+    const bool seen = fileIdentity(m_folder / kProfileListFileName) == m_known;
+    if (!writejsonFile(m_folder / kProfileListFileName, list))
+        return false;
+    if (seen)
+        noteListFile();
+    else
+        m_known.reset();
+    return true;
+}
+
+void ProfileList::noteListFile()
+{
+    m_known = fileIdentity(m_folder / kProfileListFileName);
 }
 
 void ProfileList::takeEntries(const Json::Value& list)
@@ -134,10 +167,12 @@ std::optional<std::string> ProfileList::Select(int index)
     std::optional<Json::Value> list = readList(m_folder);
     if (!list)
         return std::nullopt;
-    (*list)[std::string(kSelect)] = index;
     // A selection that could not be kept is told by the file layer; the
     // profile is used all the same.
-    writejsonFile(m_folder / kProfileListFileName, *list);
+    if (const Json::Value& now = jsonMember(*list, kSelect); !now.isInt() || now.asInt() != index) {
+        (*list)[std::string(kSelect)] = index;
+        writeList(*list);
+    }
     m_selectedId = idAt(*list, index);
     if (m_selectedId.empty())
         return std::nullopt;
@@ -174,7 +209,7 @@ ProfileList::Added ProfileList::addProfile(const std::string& name, Json::Value 
     insertEntry(jsonSlot(*list, kEntries), static_cast<Json::ArrayIndex>(position), profileListEntry(name, id));
     if (select)
         (*list)[std::string(kSelect)] = position;
-    if (!writejsonFile(m_folder / kProfileListFileName, *list)) {
+    if (!writeList(*list)) {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
         return {AddStatus::NotSaved};
@@ -242,7 +277,7 @@ std::optional<ProfileList::Deleted> ProfileList::Delete(DeletedFile file)
     }
     (*list)[std::string(kSelect)] = next;
     // The list first: a profile file goes only once nothing names it.
-    if (!writejsonFile(m_folder / kProfileListFileName, *list))
+    if (!writeList(*list))
         return std::nullopt;
     Deleted result{next, {}, m_names[static_cast<std::size_t>(deleted)], id, deleted};
     if (!id.empty() && !namedByAnother(entries, id))
@@ -300,7 +335,7 @@ ProfileList::RenameResult ProfileList::Rename(std::string_view name)
     Json::Value& entries = jsonSlot(*list, kEntries);
     if (jsonSize(entries) > index)
         jsonSlot(jsonSlot(entries, index), kName) = std::string(name);
-    if (!writejsonFile(m_folder / kProfileListFileName, *list))
+    if (!writeList(*list))
         return RenameResult::NotSaved;
     m_names[static_cast<std::size_t>(m_current)] = std::string(name);
     // The profile file carries its name too; one that cannot be read keeps

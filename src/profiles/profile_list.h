@@ -9,6 +9,7 @@
 #include <json/value.h>
 
 #include "profiles/document_kind.h"
+#include "profiles/file_identity.h"
 
 namespace vantorix {
 
@@ -27,18 +28,20 @@ public:
 
     // Reads the list, creating it on first use (no list, an empty one, or an
     // unreadable one, which is set aside first) from the profile files in
-    // the folder, or with "profile1" where there are none, and
+    // the folder, or with "profile1" where there are none, repairing entries
+    // without a usable identifier (repairProfileEntries), and
     // selects its "profileselect" brought into range. False when no list
     // can be had (an unreadable list that could not be set aside, a first
     // list that could not be written): the bar then stays empty and every
     // operation does nothing.
     bool Load();
     bool loaded() const { return m_loaded; }
-    // Reads the list again without writing it, after another program (the
-    // command line tool) changed it: the names, and the current item kept on
-    // its profile while that is still listed (else the first). False when
-    // nothing was loaded yet or the list cannot be read or is empty;
-    // nothing changes then.
+    // Reads the list again after another program (the command line tool)
+    // changed it: the names, and the current item kept on its profile while
+    // that is still listed (else the first). Entries without a usable
+    // identifier are repaired, the only write. False when nothing was loaded
+    // yet, the list is as this object last read or wrote it (its own saves
+    // are no change), or it cannot be read or is empty; nothing changes then.
     bool Reload();
     // Whether an item is the profile with identifier `id`.
     bool Lists(std::string_view id) const;
@@ -50,8 +53,8 @@ public:
     // The combo's selection changed; an index outside the items clears it.
     void setCurrent(int index);
 
-    // Makes `index` the current item and the list's "profileselect" and
-    // notes its identifier. The identifier, or nothing when the index is
+    // Makes `index` the current item and the list's "profileselect" (the
+    // list is written only when that changes) and notes its identifier. The identifier, or nothing when the index is
     // outside the items or the list holds no usable identifier there.
     std::optional<std::string> Select(int index);
     // The identifier noted by the last select; empty before.
@@ -133,12 +136,20 @@ private:
     // The names and identifiers of the items, from the list as last read
     // and changed.
     void takeEntries(const Json::Value& list);
+    // The list file, read again with its broken entries repaired; nothing
+    // when it can neither be read nor set aside, or its repair failed.
+    std::optional<Json::Value> readAndRepair();
+    // Writes the list file and notes it as this object's own.
+    bool writeList(const Json::Value& list);
+    void noteListFile();
 
     std::vector<std::string> m_names;
     std::vector<std::string> m_ids; // empty where the list holds no usable identifier
     int m_current = -1;
     std::string m_selectedId;
     bool m_loaded = false;
+    // The list file as this object last read or wrote it.
+    std::optional<FileIdentity> m_known;
 };
 
 } // namespace vantorix

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "profiles/file_problems.h"
 #include "profiles/json_file.h"
 #include "profiles/json_get.h"
 #include "profiles/profile_id.h"
@@ -116,11 +117,54 @@ std::optional<std::string> createFirstProfile(const std::filesystem::path& devic
     return id;
 }
 
+bool repairProfileEntries(const std::filesystem::path& deviceFolder, Json::Value& list,
+                          const std::filesystem::path& defaultProfile)
+{
+    const Json::Value& entries = jsonMember(list, "profilelist");
+    std::vector<Json::ArrayIndex> broken;
+    for (Json::ArrayIndex i = 0; i < jsonSize(entries); ++i)
+        if (!IsPlainFileName(jsonText(jsonElement(entries, i), "profileUUID")))
+            broken.push_back(i);
+    if (broken.empty())
+        return true;
+
+    Json::Value repaired = list;
+    std::vector<std::filesystem::path> made;
+    auto forget = [&made] {
+        // The list does not name them: nothing is left behind.
+        std::error_code ignored;
+        for (const std::filesystem::path& file : made)
+            std::filesystem::remove(file, ignored);
+        return false;
+    };
+    for (const Json::ArrayIndex index : broken) {
+        Json::Value& entry = jsonMakeObject(jsonSlot(jsonSlot(repaired, "profilelist"), index));
+        // Each new file is written before the next identifier is made, so
+        // no two entries get one identifier.
+        const std::string id = MakeProfileId(deviceFolder);
+        Json::Value profile = readjsonFile(defaultProfile);
+        jsonMakeObject(profile);
+        profile["profilename"] = jsonText(entry, "profilename");
+        profile["profileUUID"] = id;
+        const std::filesystem::path file = profileFilePath(deviceFolder, id);
+        if (!writejsonFile(file, profile))
+            return forget();
+        made.push_back(file);
+        entry["profileUUID"] = id;
+    }
+    const std::filesystem::path listFile = deviceFolder / kProfileListFileName;
+    if (!writejsonFile(listFile, repaired))
+        return forget();
+    list = std::move(repaired);
+    reportFileProblem({FileProblem::Repaired, listFile, {}});
+    return true;
+}
+
 std::optional<std::string> SelectedProfileId(const std::filesystem::path& deviceFolder,
                                              const std::filesystem::path& defaultProfile)
 {
-    const std::optional<Json::Value> list = readUserJsonFile(deviceFolder / kProfileListFileName);
-    if (!list)
+    std::optional<Json::Value> list = readUserJsonFile(deviceFolder / kProfileListFileName);
+    if (!list || !repairProfileEntries(deviceFolder, *list, defaultProfile))
         return std::nullopt;
     const Json::Value& entries = jsonMember(*list, "profilelist");
     const Json::ArrayIndex count = jsonSize(entries);

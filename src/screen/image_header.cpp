@@ -1,9 +1,12 @@
 #include "image_header.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantorix {
 namespace {
@@ -67,15 +70,20 @@ std::optional<PixelSize> jpegSize(const std::vector<std::uint8_t>& b)
 
 } // namespace
 
-ImageHeader ReadImageHeader(const std::filesystem::path& path)
+ImageHeader ReadImageHeader(int file)
 {
     ImageHeader header;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return header;
     std::vector<std::uint8_t> bytes(kJpegScanLimit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::pread(file, bytes.data() + filled, bytes.size() - filled, static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
     if (bytes.size() < kHeadBytes / 2)
         return header;
 
@@ -83,13 +91,12 @@ ImageHeader ReadImageHeader(const std::filesystem::path& path)
         header.format = ImageFormat::Gif;
         header.size = PixelSize{le16(bytes, kGifWidthAt), le16(bytes, kGifHeightAt)};
         // A cut-off file lacks the trailer that closes every GIF.
-        std::ifstream tail(path, std::ios::binary | std::ios::ate);
-        char last = 0;
-        if (tail && tail.tellg() > 0) {
-            tail.seekg(-1, std::ios::end);
-            tail.get(last);
-        }
-        header.complete = static_cast<std::uint8_t>(last) == kGifTrailer;
+        struct stat info {};
+        std::uint8_t last = 0;
+        if (::fstat(file, &info) == 0 && info.st_size > 0)
+            header.complete = ::pread(file, &last, 1, info.st_size - 1) == 1 && last == kGifTrailer;
+        else
+            header.complete = false;
     } else if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) {
         header.format = ImageFormat::Png;
         header.size = PixelSize{be32(bytes, kPngWidthAt), be32(bytes, kPngHeightAt)};

@@ -22,6 +22,7 @@ struct ImageHeader {
     std::optional<PixelSize> size;
     bool complete = true; // a GIF ends with its trailer byte
 };
-ImageHeader ReadImageHeader(const std::filesystem::path& path);
+// The header of the regular file open on `file` (see regular_file.h).
+ImageHeader ReadImageHeader(int file);
 
 } // namespace vantorix

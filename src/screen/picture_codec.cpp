@@ -87,13 +87,16 @@ Decoded readAnimation(const std::string& path, const Target& target, std::size_t
     return result;
 }
 
-Encoded writePicture(const std::string& path, const RgbImage& image)
+Encoded encodePicture(const std::string& extension, const RgbImage& image)
 {
+    Encoded encoded;
     try {
-        return {cv::imwrite(path, bgrOf(image)), {}};
+        encoded.written = cv::imencode(extension, bgrOf(image), encoded.bytes);
     } catch (const cv::Exception& e) {
-        return {false, std::string("imwrite: ") + e.what()};
+        encoded.failure = std::string("imencode: ") + e.what();
+        encoded.written = false;
     }
+    return encoded;
 }
 
 Encoded writeVideo(const std::string& path, const std::vector<RgbImage>& images, double framesPerSecond)
@@ -114,7 +117,7 @@ Encoded writeVideo(const std::string& path, const std::vector<RgbImage>& images,
     return {true, {}};
 }
 
-constexpr Codec kCodec{kPictureCodecVersion, readPicture, readAnimation, writePicture, writeVideo};
+constexpr Codec kCodec{kPictureCodecVersion, readPicture, readAnimation, encodePicture, writeVideo};
 
 } // namespace
 } // namespace vantorix::picture_codec

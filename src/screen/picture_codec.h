@@ -12,7 +12,7 @@
 
 namespace vantorix::picture_codec {
 
-inline constexpr int kPictureCodecVersion = 1;
+inline constexpr int kPictureCodecVersion = 2;
 inline constexpr const char* kEntryPoint = "vantorix_picture_codec";
 
 // Pixels as red, green, blue bytes, row after row.
@@ -42,6 +42,7 @@ struct Decoded {
 struct Encoded {
     bool written = false;
     std::string failure;
+    std::vector<std::uint8_t> bytes; // encodePicture: the whole file
 };
 
 struct Codec {
@@ -52,8 +53,10 @@ struct Codec {
     // have more than `maxPixels` pixels or a side longer than that is refused.
     Decoded (*readAnimation)(const std::string& path, const Target& target, std::size_t maxFrames,
                              std::int64_t maxPixels) = nullptr;
-    // The format follows the extension.
-    Encoded (*writePicture)(const std::string& path, const RgbImage& image) = nullptr;
+    // The picture file's bytes, in memory: the caller writes them and learns
+    // of every failed write (the encoders' own file writes tell none). The
+    // format follows the extension (".png", ".bmp", ".jpg").
+    Encoded (*encodePicture)(const std::string& extension, const RgbImage& image) = nullptr;
     // XVID in an AVI file; every image has the first one's size.
     Encoded (*writeVideo)(const std::string& path, const std::vector<RgbImage>& images, double framesPerSecond) =
         nullptr;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <mutex>
 
 #include "image_header.h"
 #include "picture_codec.h"
 #include "platform/debug_line.h"
 #include "platform/folders.h"
+#include "platform/regular_file.h"
+#include "profiles/json_file.h"
 
 namespace vantorix {
 namespace {
@@ -15,6 +18,8 @@ namespace {
 namespace codec = picture_codec;
 
 constexpr int kMillisecondsPerSecond = 1000;
+// Far above what the frame lists make: a few hundred frames of a small screen.
+constexpr std::size_t kMaxVideoBytes = 256u * 1024u * 1024u;
 
 bool tooLarge(const PixelSize& size)
 {
@@ -120,6 +125,13 @@ ScreenImport importOf(const codec::Decoded& decoded)
     return result;
 }
 
+// The decoders are handed the file we checked, by its descriptor: the path
+// could be swapped for a FIFO between the check and their open.
+std::string openedPath(const UniqueFd& file)
+{
+    return "/proc/self/fd/" + std::to_string(file.get());
+}
+
 bool written(const codec::Encoded& encoded)
 {
     if (!encoded.failure.empty())
@@ -131,7 +143,10 @@ bool written(const codec::Encoded& encoded)
 
 ScreenImport ReadPicture(const std::filesystem::path& path, const ScreenGeometry& geometry)
 {
-    const ImageHeader header = ReadImageHeader(path);
+    const UniqueFd file = openRegularFile(path);
+    if (!file.valid())
+        return failed(ImportError::Unreadable);
+    const ImageHeader header = ReadImageHeader(file.get());
     const bool picture = header.format == ImageFormat::Png || header.format == ImageFormat::Bmp ||
                          header.format == ImageFormat::Jpeg;
     if (!picture || !header.size)
@@ -141,12 +156,15 @@ ScreenImport ReadPicture(const std::filesystem::path& path, const ScreenGeometry
     const codec::Codec* codec = pictureCodec();
     if (!codec)
         return failed(ImportError::Unreadable);
-    return importOf(codec->readPicture(path.string(), targetOf(geometry)));
+    return importOf(codec->readPicture(openedPath(file), targetOf(geometry)));
 }
 
 ScreenImport ReadAnimation(const std::filesystem::path& path, const ScreenGeometry& geometry, std::size_t maxFrames)
 {
-    const ImageHeader header = ReadImageHeader(path);
+    const UniqueFd file = openRegularFile(path);
+    if (!file.valid())
+        return failed(ImportError::Unreadable);
+    const ImageHeader header = ReadImageHeader(file.get());
     if (header.format == ImageFormat::Gif) {
         if (!header.size || tooLarge(*header.size))
             return failed(ImportError::TooLarge);
@@ -157,7 +175,7 @@ ScreenImport ReadAnimation(const std::filesystem::path& path, const ScreenGeomet
     if (!codec)
         return failed(ImportError::Unreadable);
     ScreenImport result =
-        importOf(codec->readAnimation(path.string(), targetOf(geometry), maxFrames, kMaxImportPixels));
+        importOf(codec->readAnimation(openedPath(file), targetOf(geometry), maxFrames, kMaxImportPixels));
     if (result.error == ImportError::None && result.frames.empty() && maxFrames > 0)
         return failed(ImportError::Unreadable);
     return result;
@@ -165,12 +183,25 @@ ScreenImport ReadAnimation(const std::filesystem::path& path, const ScreenGeomet
 
 bool WritePicture(const std::filesystem::path& path, const ScreenFrame& frame)
 {
+    if (!isRegularFileOrMissing(path)) {
+        debugLinef("picture export: %s is not a regular file", path.c_str());
+        return false;
+    }
     const codec::Codec* codec = pictureCodec();
-    return codec && written(codec->writePicture(path.string(), imageOf(frame)));
+    if (!codec)
+        return false;
+    const codec::Encoded encoded = codec->encodePicture(path.extension().string(), imageOf(frame));
+    if (!written(encoded) || encoded.bytes.empty())
+        return false;
+    return writeFileBytes(path, std::string_view(reinterpret_cast<const char*>(encoded.bytes.data()), encoded.bytes.size()));
 }
 
 bool WriteVideo(const std::filesystem::path& path, std::span<const ScreenFrame> frames, int intervalMs)
 {
+    if (!isRegularFileOrMissing(path)) {
+        debugLinef("video export: %s is not a regular file", path.c_str());
+        return false;
+    }
     const codec::Codec* codec = pictureCodec();
     if (frames.empty() || !codec)
         return false;
@@ -179,10 +210,16 @@ bool WriteVideo(const std::filesystem::path& path, std::span<const ScreenFrame> 
     for (const ScreenFrame& frame : frames)
         images.push_back(imageOf(frame));
     const double fps = static_cast<double>(kMillisecondsPerSecond) / std::max(intervalMs, 1);
-    if (!written(codec->writeVideo(path.string(), images, fps)))
-        return false;
-    std::error_code error;
-    return std::filesystem::file_size(path, error) > 0 && !error;
+    // The encoder writes a file of its own and tells no failed write; it
+    // goes to a fresh file beside the target, and its bytes reach the
+    // target through the checked writer.
+    const std::filesystem::path temporary = path.parent_path() / (".vantorix-video-" + std::to_string(::getpid()) + ".avi");
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    const bool encoded = written(codec->writeVideo(temporary.string(), images, fps));
+    const FileBytes video = encoded ? readRegularFile(temporary, kMaxVideoBytes) : FileBytes{};
+    std::filesystem::remove(temporary, ignored);
+    return video.state == FileRead::Read && !video.bytes.empty() && writeFileBytes(path, video.bytes);
 }
 
 } // namespace vantorix

@@ -31,6 +31,8 @@ struct ScreenImport {
     bool scaled = false;
 };
 
+// Only a regular file is read: a FIFO or a device node is Unreadable.
+
 // A JPEG, BMP or PNG file as one frame: turned a quarter first when the
 // screen says so, then scaled to the screen unless it has its size already.
 ScreenImport ReadPicture(const std::filesystem::path& path, const ScreenGeometry& geometry);
@@ -40,6 +42,9 @@ ScreenImport ReadPicture(const std::filesystem::path& path, const ScreenGeometry
 // kept, each at the screen's size. A GIF whose canvas is too large is
 // refused from its header, before the decoder sees the file.
 ScreenImport ReadAnimation(const std::filesystem::path& path, const ScreenGeometry& geometry, std::size_t maxFrames);
+
+// Both writers replace the file whole, as writeFileBytes does (json_file.h),
+// and refuse a target that is there but is not a regular file.
 
 // The frame as a picture file, its format chosen by the extension. False
 // when the format is unknown or the file could not be written.

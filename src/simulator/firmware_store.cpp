@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/debug_line.h"
+#include "platform/regular_file.h"
 #include "platform/set_aside.h"
 #include "platform/unique_fd.h"
 
@@ -100,16 +100,11 @@ std::optional<FirmwareImage> decode(std::span<const std::uint8_t> bytes, const F
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file, bool& missing)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    missing = error == std::errc::no_such_file_or_directory;
-    if (error || size > kMaxFileSize)
+    FileBytes read = readRegularFile(file, kMaxFileSize);
+    missing = read.state == FileRead::Missing;
+    if (read.state != FileRead::Read)
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return std::nullopt;
-    return bytes;
+    return std::vector<std::uint8_t>(read.bytes.begin(), read.bytes.end());
 }
 
 // Keeps an unusable file for a look; it is never read again.

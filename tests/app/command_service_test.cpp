@@ -14,6 +14,7 @@
 
 #include "../support/gate.h"
 #include "device_pages_fixture.h"
+#include "gate.h"
 #include "devicelink/keyboard_settings_record.h"
 #include "ui/pages/device_profile_ui.h"
 #include "ui/pages/macro_control_ui.h"
@@ -154,6 +155,30 @@ TEST_F(CommandServiceTest, RepliesTellWhatTheToolWouldTell)
         EXPECT_EQ(reply->exitCode, c.exitCode) << c.arguments[1] << ": " << reply->err;
         EXPECT_NE(reply->err.find(c.err), std::string::npos) << reply->err;
     }
+}
+
+// A command held up past its bound (a device or file that never answers)
+// is answered with an error, and the commands after it still run.
+TEST_F(CommandServiceTest, ACommandThatCannotFinishInItsTimeIsAnsweredAndTheNextRuns)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Keyboard);
+    ASSERT_TRUE(page);
+    auto gate = std::make_shared<Gate>();
+    page->device().work().post([gate] { gate->pass(); });
+    app::CommandService service(window->deviceManager(), *sim, true, nullptr, std::chrono::milliseconds(300));
+    std::optional<cli::ForwardedRun> held;
+    std::optional<cli::ForwardedRun> next;
+    service.run({"--simulate", "lighting", "kb-b", "--brightness", "1"}, "test",
+                [&held](const cli::ForwardedRun& run) { held = run; });
+    service.run({"--simulate", "lighting", "kb-b"}, "test", [&next](const cli::ForwardedRun& run) { next = run; });
+    EXPECT_TRUE(waitFor([&] { return held && next; }));
+    gate->open();
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->exitCode, 1);
+    EXPECT_NE(held->err.find("could not finish the command"), std::string::npos) << held->err;
+    ASSERT_TRUE(next.has_value()) << "the next command waits behind the held one";
+    EXPECT_EQ(next->exitCode, 2) << next->err;
+    EXPECT_TRUE(waitFor([&] { return page->device().work().idle(); }));
 }
 
 // The profile bar keeps a list of its own: it shows what a command did to

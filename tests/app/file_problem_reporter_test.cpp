@@ -93,7 +93,8 @@ TEST_F(FileProblemReporterTest, EveryProblemHasATextInBothLanguages)
 {
     for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
         m_skin.texts().load(language);
-        for (FileProblem problem : {FileProblem::SetAside, FileProblem::Unreadable, FileProblem::SaveFailed}) {
+        for (FileProblem problem :
+             {FileProblem::SetAside, FileProblem::Unreadable, FileProblem::SaveFailed, FileProblem::Repaired}) {
             const QString key = app::FileProblemReporter::messageKey(problem);
             const QString text = m_skin.texts().text(key);
             EXPECT_TRUE(text.contains("%1") && text != key) << language << " " << key.toStdString();

@@ -1,6 +1,11 @@
 // The tool while the program runs: its device commands go to the program
 // over the session bus and run there on the program's own device objects,
 // so one process alone talks to each device.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -410,6 +415,28 @@ TEST_F(CliForwardTest, FilesAreTheClientsWhereverTheProgramRuns)
     EXPECT_TRUE(contains(relative.output, "(2, '', 'vantorix-cli: profile: exported.json: the program takes files by "
                                           "their absolute paths only"))
         << relative.output;
+}
+
+// A FIFO named as a picture or an export target: the program refuses it at
+// once instead of waiting for a writer, replaces nothing, and the commands
+// after it still run.
+TEST_F(CliForwardTest, AFifoNeitherHoldsUpTheProgramNorIsReplacedByIt)
+{
+    startProgram("--simulate=kb-b");
+    waitForTheKeyboard();
+    const std::filesystem::path fifo = clientFolder() / "picture.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bounded = "DBUS_SESSION_BUS_ADDRESS='" + m_bus.address() + "' " + homeFolders() + " timeout 30";
+    for (const char* command :
+         {"--simulate screen import kb-b ", "--simulate profile export kb-b profile1 ", "--simulate screen export kb-b "}) {
+        const CliResult result = runCli(command + fifo.string(), bounded);
+        EXPECT_EQ(result.exitCode, 1) << command << ": " << result.output;
+        struct stat info {};
+        EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << command << ": the FIFO was replaced";
+    }
+    const CliResult shown = tool("--simulate show kb-b");
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    EXPECT_TRUE(ranInTheProgram(shown)) << shown.output;
 }
 
 // The program has no terminal: the tool asks the program's question on its

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/folders.h"
+#include "profiles/file_identity.h"
+#include "profiles/file_problems.h"
 #include "profiles/json_file.h"
 #include "profiles/profile_list_file.h"
 #include "profiles/profile_paths.h"
@@ -66,10 +69,41 @@ TEST_F(ProfileListFileTest, TheSelectionNamesTheProfileAndStrayValuesFallBack)
         {listOf({"a", "b", "c"}, 2), "c"},
         {listOf({"a", "b"}, 7), "a"},  // beyond the list
         {listOf({"a", "b"}, -1), "a"},
-        {listOf({"../x"}, 0), std::nullopt}, // would leave the folder
     };
     for (const Row& row : rows) {
         writeList(row.list);
         EXPECT_EQ(SelectedProfileId(m_folder, m_defaults), row.expected) << row.list.toStyledString();
     }
+}
+
+TEST_F(ProfileListFileTest, AnEntryWithoutAUsableIdentifierGetsANewProfileOnceAndIsTold)
+{
+    std::vector<FileProblemReport> told;
+    setFileProblemSink([&told](const FileProblemReport& report) { told.push_back(report); });
+    for (const char* id : {"", "../x", "a/b", "missing"}) {
+        Json::Value list = listOf({"good", id}, 1);
+        list["profilelist"][1]["profilename"] = "Work";
+        if (std::string(id) == "missing")
+            list["profilelist"][1].removeMember("profileUUID");
+        writeList(list);
+        told.clear();
+
+        const std::optional<std::string> selected = SelectedProfileId(m_folder, m_defaults);
+        ASSERT_TRUE(selected) << id;
+        EXPECT_TRUE(IsPlainFileName(*selected)) << id;
+        const Json::Value repaired = readjsonFile(m_folder / kProfileListFileName);
+        EXPECT_EQ(repaired["profilelist"][1]["profileUUID"].asString(), *selected) << id;
+        EXPECT_EQ(repaired["profilelist"][0]["profileUUID"].asString(), "good") << id << ": a usable entry stays";
+        const Json::Value profile = readjsonFile(profileFilePath(m_folder, *selected));
+        EXPECT_EQ(profile["profilename"].asString(), "Work") << id;
+        EXPECT_EQ(profile["Device"][0]["LightInfo"]["Red"].asInt(), 9) << id << ": made from the defaults";
+        ASSERT_EQ(told.size(), 1u) << id;
+        EXPECT_EQ(told[0].problem, FileProblem::Repaired);
+
+        const auto identity = fileIdentity(m_folder / kProfileListFileName);
+        EXPECT_EQ(SelectedProfileId(m_folder, m_defaults), selected) << id << ": the next start finds it";
+        EXPECT_EQ(fileIdentity(m_folder / kProfileListFileName), identity) << id << ": repaired once";
+        EXPECT_EQ(told.size(), 1u) << id;
+    }
+    setFileProblemSink({});
 }

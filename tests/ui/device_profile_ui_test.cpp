@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,8 @@
 #include "devicelink/keyboard_settings_record.h"
 #include "devices/quillon_keyboard_device.h"
 #include "platform/manual_clock.h"
+#include "platform/folders.h"
+#include "profiles/file_problems.h"
 #include "profiles/json_file.h"
 #include "simulator/simulated_backend.h"
 #include "ui/controls/register_controls.h"
@@ -68,6 +71,11 @@ protected:
         m_page->setStyleSheet(skin.styleSheet() + QStringLiteral(" vantorix--ui--DevicePageView { background: #0f1115; }"));
         m_page->resize(900, 560);
 
+        m_bar = makeBar();
+    }
+    // The page's bar as the window makes it at start, with the list loaded.
+    CDeviceProfileUI* makeBar()
+    {
         ProfileBarDesktop desktop;
         desktop.chooseImport = [this] { return m_importPath; };
         desktop.chooseExport = [this](const QString& name) {
@@ -78,8 +86,9 @@ protected:
             m_told.push_back(text);
             return m_answer;
         };
-        m_bar = new CDeviceProfileUI(*m_page, skin, &clock, desktop);
-        m_bar->load();
+        auto* bar = new CDeviceProfileUI(*m_page, skin, &clock, desktop);
+        bar->load();
+        return bar;
     }
     ~DeviceProfileUITest() override
     {
@@ -124,6 +133,14 @@ protected:
         for (const CommandReport& report : sim->receivedCommands("kb-b"))
             writes += report[command_report::kCommandAt] == static_cast<std::uint8_t>(CommandCode::WriteSettings);
         return writes;
+    }
+    // Lets the window's event loop run for a while, as the user's idle window.
+    static void runEventsFor(int milliseconds)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     std::uint8_t recordByte(std::size_t at) { return sim->firmware("kb-b")->area(sim::FirmwareArea::Settings).at(at); }
 
@@ -335,6 +352,58 @@ TEST_F(DeviceProfileUITest, AFailedSwitchWriteIsToldToTheUser)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.front(), skin.texts().text("message_text_7"));
     EXPECT_EQ(m_keyboard->GetProfileName(), idOf(1)) << "the profile is in use, only the keyboard missed it";
+}
+
+// Counts the saves of profile lists: every save passes this seam.
+std::atomic<int> g_listWrites{0};
+bool countListWrites(const std::filesystem::path&, const std::filesystem::path& target)
+{
+    if (target.filename() == "ProfileList.ini")
+        ++g_listWrites;
+    return true;
+}
+
+TEST_F(DeviceProfileUITest, AnEntryWithoutAUsableIdentifierIsRepairedOnceAndTheListNotWrittenAgainAndAgain)
+{
+    const std::filesystem::path list = m_root / "keyboard" / "ProfileList.ini";
+    std::vector<FileProblem> told;
+    setFileProblemSink([&told](const FileProblemReport& report) { told.push_back(report.problem); });
+    setJsonCommitHookForTesting(countListWrites);
+    struct Case {
+        const char* what;
+        Json::Value id; // null: no "profileUUID" at all
+    };
+    const Case cases[] = {{"missing", Json::Value()}, {"empty", ""}, {"a path", "a/b"}};
+    enum class Moment { AtStart, WhileRunning };
+    for (const Case& c : cases)
+        for (const Moment moment : {Moment::AtStart, Moment::WhileRunning}) {
+            const std::string where = std::string(c.what) + (moment == Moment::AtStart ? " at start" : " while running");
+            Json::Value broken = listFile();
+            if (c.id.isNull())
+                broken["profilelist"][0].removeMember("profileUUID");
+            else
+                broken["profilelist"][0]["profileUUID"] = c.id;
+            broken["profileselect"] = 0;
+            // Another program's write, then the window's own only.
+            ASSERT_TRUE(writejsonFile(list, broken));
+            g_listWrites = 0;
+            told.clear();
+            if (moment == Moment::AtStart) {
+                delete m_bar;
+                m_bar = makeBar();
+            }
+            runEventsFor(1000);
+
+            EXPECT_EQ(g_listWrites.load(), 1) << where << ": repaired once, never rewritten for the window's own saves";
+            const std::string id = listFile()["profilelist"][0]["profileUUID"].asString();
+            EXPECT_TRUE(IsPlainFileName(id)) << where;
+            EXPECT_TRUE(std::filesystem::exists(m_root / "keyboard" / (id + ".Json"))) << where;
+            EXPECT_EQ(m_bar->list().selectedId(), id) << where;
+            EXPECT_EQ(told, std::vector<FileProblem>{FileProblem::Repaired}) << where << ": told once";
+        }
+    setJsonCommitHookForTesting(nullptr);
+    setFileProblemSink({});
+    ASSERT_TRUE(writesDone());
 }
 
 TEST_F(DeviceProfileUITest, AnotherProgramsChangeToTheListShows)

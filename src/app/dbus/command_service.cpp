@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include "devices/device_manager.h"
+#include "cli/cli_commands.h"
 #include "platform/debug_line.h"
+#include "platform/worker.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_page_view.h"
 #include "ui/pages/device_profile_ui.h"
@@ -218,8 +220,10 @@ private:
     std::shared_ptr<Shared> m_shared;
 };
 
-CommandService::CommandService(DeviceManager& devices, HidBackend& backend, bool simulated, QObject* parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>(this, devices, backend, simulated))
+CommandService::CommandService(DeviceManager& devices, HidBackend& backend, bool simulated, QObject* parent,
+                               std::chrono::milliseconds commandBound)
+    : QObject(parent), m_shared(std::make_shared<Shared>(this, devices, backend, simulated)),
+      m_commandBound(commandBound)
 {
 }
 
@@ -244,9 +248,29 @@ void CommandService::run(std::vector<std::string> arguments, const std::string& 
         line += " " + argument;
     debugLinef("the command-line tool (%s) asks the program to run:%s", client.c_str(), line.c_str());
     std::shared_ptr<Shared> shared = m_shared;
-    const auto posted = m_commands.post([shared, arguments = std::move(arguments), reply] {
-        Host host(shared);
-        cli::ForwardedRun run = cli::RunForwardedCli(arguments, host);
+    const auto posted = m_commands.post([shared, arguments = std::move(arguments), reply, bound = m_commandBound] {
+        // The command owns what it uses, so that it may run on after its
+        // bound while the next command runs.
+        auto finished = std::make_shared<std::promise<cli::ForwardedRun>>();
+        std::future<cli::ForwardedRun> done = finished->get_future();
+        Worker command;
+        command.start(
+            [shared, arguments, finished](const StopEvent&) {
+                Host host(shared);
+                finished->set_value(cli::RunForwardedCli(arguments, host));
+            },
+            "cli command");
+        cli::ForwardedRun run;
+        if (done.wait_for(bound) == std::future_status::ready) {
+            run = done.get();
+            command.stop();
+        } else {
+            command.stop(std::chrono::milliseconds(0));
+            run.exitCode = cli::kExitFailed;
+            run.err = "vantorix-cli: the program could not finish the command within "
+                      + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bound).count())
+                      + " s (a device or a file did not answer); it was given up\n";
+        }
         debugLinef("the command-line tool's command ended with exit code %d%s", run.exitCode,
                    run.declined ? " (declined: the program holds devices of the other kind)" : "");
         shared->toUi([reply, run = std::move(run)] { reply(run); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,9 @@ namespace vantorix::app {
 // device. Commands run one at a time on a thread of their own; each device
 // use goes to that device's work queue, as the window's writes do, and the
 // page (with what setShown adds) is refreshed afterwards, before the reply
-// goes out. The UI thread never waits for a command.
+// goes out. The UI thread never waits for a command. A command that has not
+// finished within its bound is answered with an error and the next one
+// runs; threads cannot be killed, so it runs out on its own.
 class CommandService : public QObject {
 public:
     using Reply = std::function<void(const cli::ForwardedRun& run)>;
@@ -37,7 +40,12 @@ public:
     // Picks the device a command runs on (UI thread); null: none.
     using Finder = std::function<CQuillonUSBDevice*(DeviceManager& devices)>;
 
-    CommandService(DeviceManager& devices, HidBackend& backend, bool simulated, QObject* parent = nullptr);
+    // Well within the tool's own wait for the reply (60 s on the bus), so
+    // the user reads why instead of a time-out.
+    static constexpr std::chrono::milliseconds kCommandBound{45000};
+
+    CommandService(DeviceManager& devices, HidBackend& backend, bool simulated, QObject* parent = nullptr,
+                   std::chrono::milliseconds commandBound = kCommandBound);
     // Stops the command thread with the default bound; replies not yet sent
     // are never sent.
     ~CommandService() override;
@@ -56,6 +64,7 @@ private:
     class Host;
 
     std::shared_ptr<Shared> m_shared;
+    std::chrono::milliseconds m_commandBound;
     DeviceWorkQueue m_commands;
 };
 

@@ -1,11 +1,11 @@
 #include "skin.h"
 
 #include <QDir>
-#include <QFile>
 #include <QWidget>
 
 #include "platform/folders.h"
 #include "skin_loader.h"
+#include "ui/kit/file_bytes.h"
 #include "svg_image.h"
 
 namespace vantorix::ui {
@@ -35,10 +35,8 @@ QWidget* Skin::loadLayout(const QString& fileName, QWidget* parent, QStringList*
 
 QString Skin::styleSheet() const
 {
-    QFile file(QDir(m_folder).filePath(QLatin1String(kStyleSheetFile)));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(
+        ReadFileBytes(QDir(m_folder).filePath(QLatin1String(kStyleSheetFile)), kMaxSkinTextBytes).value_or(QByteArray()));
 }
 
 Skin* Skin::current()

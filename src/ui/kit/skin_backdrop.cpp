@@ -3,12 +3,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
 #include "skin_image.h"
 #include "skin_path.h"
+#include "ui/kit/file_bytes.h"
 
 namespace vantorix::ui {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 constexpr std::chrono::seconds kKeepDecoded{5};
 // A file larger than this is not read as a background: any photograph fits
 // in it, and a film or a disk image is not read whole into memory.
-constexpr qint64 kMaxBackgroundFileBytes = qint64{256} * 1024 * 1024;
+constexpr std::size_t kMaxBackgroundFileBytes = std::size_t{256} * 1024 * 1024;
 
 } // namespace
 
@@ -29,10 +29,7 @@ QByteArray ReadBackgroundFile(const QString& path)
         file = path;
     else if (IsSkinRelativeName(path))
         file = FindSkinFile(path);
-    QFile in(file);
-    if (file.isEmpty() || !in.open(QIODevice::ReadOnly) || in.size() > kMaxBackgroundFileBytes)
-        return QByteArray();
-    return in.readAll();
+    return ReadFileBytes(file, kMaxBackgroundFileBytes).value_or(QByteArray());
 }
 
 QImage DecodeBackground(const QByteArray& encoded)

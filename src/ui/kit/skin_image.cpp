@@ -12,6 +12,7 @@
 #include <QtWidgets/qdrawutil.h>
 
 #include "skin.h"
+#include "ui/kit/file_bytes.h"
 
 namespace vantorix::ui {
 namespace {
@@ -132,6 +133,9 @@ QString FindSkinFile(const QString& file)
     return found.exists() ? found.canonicalFilePath() : QString();
 }
 
+// A picture of the skin is small; the bound only keeps a stray file out.
+constexpr std::size_t kMaxSkinPictureBytes = 64u * 1024u * 1024u;
+
 QPixmap SkinPixmap(const QString& file)
 {
     // Cached by the real file, so another skin's picture of the same name is
@@ -142,7 +146,8 @@ QPixmap SkinPixmap(const QString& file)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    if (pixmap.load(path))
+    if (const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxSkinPictureBytes);
+        bytes && pixmap.loadFromData(*bytes))
         QPixmapCache::insert(path, pixmap);
     return pixmap;
 }

@@ -2,12 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QBuffer>
 #include <QLayout>
 #include <QStackedWidget>
 #include <QWidget>
 
 #include "skin_path.h"
+#include "ui/kit/file_bytes.h"
 
 namespace vantorix::ui {
 namespace {
@@ -84,11 +85,13 @@ QWidget* SkinLoader::loadAt(const QString& fileName, QWidget* parentWidget, int 
         m_errors << QStringLiteral("%1: no such layout in the skin folder").arg(fileName);
         return nullptr;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errors << QStringLiteral("%1: %2").arg(fileName, file.errorString());
+    std::optional<QByteArray> bytes = ReadFileBytes(*path, kMaxSkinTextBytes);
+    if (!bytes) {
+        m_errors << QStringLiteral("%1: not a readable layout file").arg(fileName);
         return nullptr;
     }
+    QBuffer file(&*bytes);
+    file.open(QIODevice::ReadOnly);
     QWidget* root = load(&file, parentWidget);
     if (!root) {
         m_errors << QStringLiteral("%1: %2").arg(fileName, errorString());

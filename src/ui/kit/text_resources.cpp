@@ -1,7 +1,6 @@
 #include "text_resources.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include "skin_path.h"
+#include "ui/kit/file_bytes.h"
 
 namespace vantorix::ui {
 namespace {
@@ -18,10 +18,10 @@ constexpr char kTextElement[] = "Text";
 
 std::optional<QHash<QString, QString>> readLanguageFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxSkinTextBytes);
+    if (!bytes)
         return std::nullopt;
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(*bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String(kRootElement))
         return std::nullopt;
     QHash<QString, QString> texts;
