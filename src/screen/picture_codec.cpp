@@ -112,9 +112,9 @@ Encoded writeVideo(const std::string& path, const std::vector<RgbImage>& images,
             writer.write(bgrOf(image));
         writer.release();
     } catch (const cv::Exception& e) {
-        return {false, std::string("VideoWriter: ") + e.what()};
+        return {false, std::string("VideoWriter: ") + e.what(), {}};
     }
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 constexpr Codec kCodec{kPictureCodecVersion, readPicture, readAnimation, encodePicture, writeVideo};

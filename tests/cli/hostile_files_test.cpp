@@ -142,12 +142,13 @@ TEST_F(HostileFilesTest, WithoutHomeTheToolUsesTheHomeFolderOfThePasswordDatabas
     const bool sharedBefore = std::filesystem::exists(shared);
     const Result result = runShell("unshare -m sh -c \"mount -t tmpfs -o size=4m none " + home
                                    + " && env -u HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_STATE_HOME "
-                                   (std::string(VANTORIX_CLI) + " --simulate=ms profile list ms && ls ") + home
+                                   + std::string(VANTORIX_CLI) + " --simulate=ms profile list ms && ls " + home
                                    + "/.local/share/Vantorix/mouse\" 2>&1");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(contains(result.output, "ProfileList.ini")) << result.output;
-    if (!sharedBefore)
+    if (!sharedBefore) {
         EXPECT_FALSE(std::filesystem::exists(shared)) << "nothing goes to the shared /tmp";
+    }
 }
 
 TEST_F(HostileFilesTest, AFolderThatAnotherUserOwnsOrMayChangeIsRefusedByName)

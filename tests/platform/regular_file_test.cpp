@@ -79,9 +79,11 @@ TEST_F(RegularFileTest, OnlyNothingOrARegularFileMayBeReplaced)
 {
     for (const char* name : {"small", "missing", "empty"})
         EXPECT_TRUE(vantorix::isRegularFileOrMissing(m_folder / name)) << name;
-    for (const char* name : {"fifo", "link-to-fifo", "link-to-zero", "folder", "null-node"})
-        if (std::string(name) != "null-node" || m_madeNode)
+    for (const char* name : {"fifo", "link-to-fifo", "link-to-zero", "folder", "null-node"}) {
+        if (std::string(name) != "null-node" || m_madeNode) {
             EXPECT_FALSE(vantorix::isRegularFileOrMissing(m_folder / name)) << name;
+        }
+    }
 }
 
 TEST_F(RegularFileTest, ASettingsFileThatIsNoFileReadsAsNoSettings)
