@@ -420,6 +420,32 @@ TEST_F(CliForwardTest, DeviceCommandsAnswerAsTheToolAloneWould)
     EXPECT_FALSE(std::filesystem::exists(m_folder / "data" / "Vantorix")) << "the tool kept files of its own";
 }
 
+TEST_F(CliForwardTest, DpiAndTheOnlyLeftButtonThroughTheProgram)
+{
+    startProgram("--simulate=ms");
+    ASSERT_TRUE(waitFor([&] { return tool("--simulate=ms show ms").exitCode == 0; })) << m_program->log();
+    const auto stageOne = [this] {
+        return shownJson(tool("--simulate=ms show ms"))["device"]["Stages"][0]["X"].asInt();
+    };
+
+    const CliResult set = tool("--simulate=ms dpi ms --stage 1 --dpi 5100");
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    EXPECT_TRUE(ranInTheProgram(set)) << set.output;
+    EXPECT_EQ(stageOne(), 49);
+
+    const CliResult beyond = tool("--simulate=ms dpi ms --stage 1 --dpi 99999");
+    EXPECT_EQ(beyond.exitCode, 2) << beyond.output;
+    EXPECT_TRUE(ranInTheProgram(beyond)) << beyond.output;
+    EXPECT_TRUE(contains(beyond.output, "outside the sensor's range 100-9900")) << beyond.output;
+    EXPECT_EQ(stageOne(), 49);
+
+    const CliResult left = tool("--simulate=ms keys set ms 0 mouse_key_right");
+    EXPECT_EQ(left.exitCode, 1) << left.output;
+    EXPECT_TRUE(ranInTheProgram(left)) << left.output;
+    EXPECT_TRUE(contains(left.output, "only key with the left button")) << left.output;
+    EXPECT_TRUE(contains(tool("--simulate=ms keys show ms").output, "0\tmouse_key_left\tmouse_key_left\n"));
+}
+
 TEST_F(CliForwardTest, FilesAreTheClientsWhereverTheProgramRuns)
 {
     startProgram("--simulate=kb-b");
