@@ -25,6 +25,7 @@ enum CliOptionFlag : unsigned {
     kTakesScreen = 1u << 6, // --list, --frame
     kTakesSound = 1u << 7,  // --eq, --band, --mic, --mic-level, --monitor, --monitor-level, --voice
     kTakesYes = 1u << 8,
+    kTakesDpi = 1u << 9, // --stage, --dpi, --active, --stage-on, --stage-colour, --polling-rate
 };
 
 // One command of the tool. `run` returns the process exit code; `backend`
@@ -72,6 +73,7 @@ int RunScreen(const CliOptions& options, HidBackend* backend);
 int RunDoctor(const CliOptions& options, HidBackend* backend);
 int RunSound(const CliOptions& options, HidBackend* backend);
 int RunSync(const CliOptions& options, HidBackend* backend);
+int RunDpi(const CliOptions& options, HidBackend* backend);
 
 // What `lighting` does once the device is ready: the changes made in the
 // lighting panel's editor, committed as the panel commits them (set, save,

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace vantorix::cli {
@@ -53,16 +54,20 @@ bool takeOption(std::string_view text, CliOptions& options)
     return (options.*Field).has_value();
 }
 
-bool takeColour(std::string_view text, CliOptions& options)
+// Six hexadecimal digits RRGGBB.
+std::optional<std::uint32_t> colourOf(std::string_view text)
 {
-    if (text.size() != 6)
-        return false;
     std::uint32_t colour = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), colour, 16);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    options.lighting.colour = colour;
-    return true;
+    if (text.size() != 6 || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return colour;
+}
+
+bool takeColour(std::string_view text, CliOptions& options)
+{
+    options.lighting.colour = colourOf(text);
+    return options.lighting.colour.has_value();
 }
 
 bool takeServer(std::string_view text, CliOptions& options)
@@ -111,6 +116,57 @@ bool takeBand(std::string_view text, CliOptions& options)
     return true;
 }
 
+template <std::optional<int> DpiOptions::*Field, int Low, int High>
+bool takeDpiNumber(std::string_view text, CliOptions& options)
+{
+    options.dpi.*Field = wholeNumber(text, Low, High);
+    return (options.dpi.*Field).has_value();
+}
+
+constexpr int kStages = 5;
+// Any number: the mouse's own range is checked once it is known, and named
+// when the value is refused.
+constexpr int kMaxDpi = std::numeric_limits<int>::max();
+
+bool takeStageOn(std::string_view stage, std::string_view state, CliOptions& options)
+{
+    const std::optional<int> n = wholeNumber(stage, 1, kStages);
+    if (!n || (state != "on" && state != "off"))
+        return false;
+    options.dpi.stageOn.emplace_back(*n, state == "on");
+    return true;
+}
+
+bool takeStageColour(std::string_view stage, std::string_view text, CliOptions& options)
+{
+    const std::optional<int> n = wholeNumber(stage, 1, kStages);
+    const std::optional<std::uint32_t> colour = colourOf(text);
+    if (!n || !colour)
+        return false;
+    options.dpi.colours.emplace_back(*n, *colour);
+    return true;
+}
+
+// An option followed by two values.
+struct PairOption {
+    std::string_view name;
+    std::string_view expects;
+    bool (*take)(std::string_view first, std::string_view second, CliOptions& options);
+};
+
+constexpr PairOption kPairOptions[] = {
+    {"--stage-on", "a stage from 1 to 5 and on or off", takeStageOn},
+    {"--stage-colour", "a stage from 1 to 5 and a colour RRGGBB", takeStageColour},
+};
+
+const PairOption* findPairOption(std::string_view name)
+{
+    for (const PairOption& option : kPairOptions)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
 // An option followed by its value; `expects` is what the error names.
 struct ValueOption {
     std::string_view name;
@@ -136,6 +192,10 @@ constexpr ValueOption kValueOptions[] = {
     {"--monitor", "on or off", takeSoundSwitch<&SoundOptions::monitor>},
     {"--monitor-level", "a level from 0 to 100", takeSoundNumber<&SoundOptions::monitorLevel, 0, 100>},
     {"--voice", "a voice effect from 0 (off) to 4", takeSoundNumber<&SoundOptions::voice, 0, 4>},
+    {"--stage", "a stage from 1 to 5", takeDpiNumber<&DpiOptions::stage, 1, kStages>},
+    {"--dpi", "a DPI value", takeDpiNumber<&DpiOptions::dpi, 0, kMaxDpi>},
+    {"--active", "a stage from 1 to 5", takeDpiNumber<&DpiOptions::active, 1, kStages>},
+    {"--polling-rate", "a polling rate in Hz", takeDpiNumber<&DpiOptions::pollingRate, 1, kMaxDpi>},
 };
 
 const ValueOption* findValueOption(std::string_view name)
@@ -163,6 +223,15 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
                 *error = std::string(arg) + " needs " + std::string(valued->expects);
                 if (!text.empty())
                     *error += ", not '" + std::string(text) + "'";
+                return std::nullopt;
+            }
+        } else if (const PairOption* pair = findPairOption(arg)) {
+            const std::string_view first = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            const std::string_view second = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            if (!pair->take(first, second, options)) {
+                *error = std::string(arg) + " needs " + std::string(pair->expects);
+                if (!first.empty())
+                    *error += ", not '" + std::string(first) + (second.empty() ? "" : " " + std::string(second)) + "'";
                 return std::nullopt;
             }
         } else if (arg == "--raw") {

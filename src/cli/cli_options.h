@@ -34,6 +34,20 @@ struct SoundOptions {
     bool any() const { return eq || !bands.empty() || mic || micLevel || monitor || monitorLevel || voice; }
 };
 
+// What `dpi` is asked to change; stages are numbered 1-5 as the page shows
+// them. The DPI is checked against the sensor's range once the mouse is
+// known; the polling rate against the mouse's options.
+struct DpiOptions {
+    std::optional<int> stage;                             // --stage N
+    std::optional<int> dpi;                               // --dpi V
+    std::optional<int> active;                            // --active N
+    std::vector<std::pair<int, bool>> stageOn;            // --stage-on N on|off, in order
+    std::vector<std::pair<int, std::uint32_t>> colours;   // --stage-colour N RRGGBB, in order
+    std::optional<int> pollingRate;                       // --polling-rate HZ
+
+    bool any() const { return stage || dpi || active || !stageOn.empty() || !colours.empty() || pollingRate; }
+};
+
 // The command line as written; which command takes which option is the
 // command table's business.
 struct CliOptions {
@@ -51,6 +65,7 @@ struct CliOptions {
     bool help = false;                            // -h, --help
     LightingOptions lighting;
     SoundOptions sound;
+    DpiOptions dpi;
 };
 
 // Parses the command line; nullopt and a message in `error` when it is not

@@ -76,6 +76,13 @@ constexpr CliCommand kCommands[] = {
      "the selected custom curve, or in a new one when a preset is shown), microphone and monitoring switches and levels 0-100, voice effect 0 (off) to 4; "
      "saved in the profile and set on the headset's sound device; the folder name HD edits its files only",
      RunSound},
+    {"dpi",
+     "<device> [--stage N --dpi V] [--active N] [--stage-on N on|off] [--stage-colour N RRGGBB] "
+     "[--polling-rate HZ] [--json]",
+     1, 1, kTakesSimulate | kTakesDpi | kTakesJson,
+     "the mouse's DPI stages 1-5 and polling rate, as the DPI page sets them: saved in the profile and written "
+     "to the mouse; with no option they are shown; a DPI outside the sensor's range is refused",
+     RunDpi},
     {"doctor", "", 0, 0, kTakesSimulate,
      "what stands between you and each attached device (access, udev rule, other programs) and the desktop",
      RunDoctor},
@@ -116,6 +123,7 @@ std::string refusedPart(const CliCommand& command, const CliOptions& options)
         {kTakesScreen, options.screenList || options.screenFrame, "--list or --frame"},
         {kTakesSound, options.sound.any(), "sound options"},
         {kTakesYes, options.yes, "--yes"},
+        {kTakesDpi, options.dpi.any(), "DPI options"},
     };
     for (const OptionRow& row : rows)
         if (row.given && !(command.options & row.flag))

@@ -178,6 +178,10 @@ int setKey(CQuillonUSBDevice& device, DeviceKeys keys, const std::string& wanted
         fail("no assignment named " + wanted + " for this device");
         return kExitFailed;
     }
+    if (IsOnlyLeftButton(keys, *key) && *assignment != kLeftButton) {
+        fail(wantedKey + " is the only key with the left button; it cannot be changed");
+        return kExitFailed;
+    }
     const std::vector<KeyAssignmentEntry> before = keys.keys;
     keys.keys[*key].assignment = *assignment;
     storeKeyList(device, keys.keys);

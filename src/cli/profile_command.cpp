@@ -39,6 +39,9 @@ std::optional<int> itemNamed(const ProfileList& list, const std::string& name)
 // What a profile write to an attached device gave, as an exit code.
 int writtenResult(const ProfileWriteResult& written)
 {
+    if (written.refused)
+        return fail("this profile cannot be written to the device: its macros do not fit into the device's macro "
+                    "memory (" + std::to_string(*written.macros) + "); the device keeps the profile it had");
     if (written.macros.value_or(0) > 0)
         return fail("the macros do not fit into the device (" + std::to_string(*written.macros) + " events too many)");
     return written.ok() ? kExitOk : fail("writing the profile to the device failed");
@@ -46,11 +49,16 @@ int writtenResult(const ProfileWriteResult& written)
 
 // The device follows the list's selection; a device known only by its
 // files has nothing to write.
-int followSelection(CQuillonUSBDevice& device, const ProfileList& list)
+int followSelection(CQuillonUSBDevice& device, ProfileList& list)
 {
     if (!device.channel().isOpen())
         return kExitOk;
-    return writtenResult(device.SwitchProfile(list.selectedId(), {}));
+    const ProfileWriteResult written = device.SwitchProfile(list.selectedId(), {});
+    // Refused, the device kept its profile: so does the list.
+    if (written.refused)
+        if (const int kept = list.IndexOf(device.GetProfileName()); kept >= 0)
+            list.Select(kept);
+    return writtenResult(written);
 }
 
 std::string addedFailure(const ProfileList::Added& result)

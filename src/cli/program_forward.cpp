@@ -20,8 +20,8 @@ namespace {
 // What the program runs for a client: the commands that read or write one
 // device through its device object, and the interface list. Each runs there
 // as it runs in the tool, through the same table.
-constexpr std::string_view kForwardedCommands[] = {"list",    "info",  "lighting", "show",  "keys",
-                                                   "profile", "macro", "screen",   "sound", "sync"};
+constexpr std::string_view kForwardedCommands[] = {"list",  "info",   "lighting", "show", "keys", "profile",
+                                                   "macro", "screen", "sound",    "sync", "dpi"};
 
 // The arguments that name a file of the client's, as the command's own
 // argument lists them (the action first, then the device).

@@ -1,5 +1,7 @@
 #include "dpi_scale.h"
 
+#include <algorithm>
+
 namespace vantorix {
 
 namespace {
@@ -32,8 +34,14 @@ DpiScale DpiScaleOf(std::span<const std::uint8_t, device_info::kSize> info)
             u16At(info, di::kDpiMinimumAt)};
 }
 
+int HeldPosition(const DpiScale& scale, int position)
+{
+    return std::clamp(position, 0, static_cast<int>(scale.highestPosition));
+}
+
 int DpiOfPosition(const DpiScale& scale, int position)
 {
+    position = HeldPosition(scale, position);
     if (hasTwoRanges(scale) && position > DpiScale::kFirstRangeEnd)
         return firstRangeTop(scale) + (position - DpiScale::kFirstRangeEnd) * DpiScale::kSecondRangeStep;
     return position * scale.step + scale.lowest;
@@ -47,9 +55,9 @@ int PositionOfDpi(const DpiScale& scale, int dpi)
     // inverse must start where DpiOfPosition starts the second range, or a
     // typed 5100 would land on the position that shows 4900.
     if (hasTwoRanges(scale) && dpi > firstRangeTop(scale))
-        return (dpi - firstRangeTop(scale)) / DpiScale::kSecondRangeStep + DpiScale::kFirstRangeEnd;
+        return HeldPosition(scale, (dpi - firstRangeTop(scale)) / DpiScale::kSecondRangeStep + DpiScale::kFirstRangeEnd);
     // A device without a step has only position 0.
-    return scale.step == 0 ? 0 : (dpi - scale.lowest) / scale.step;
+    return scale.step == 0 ? 0 : HeldPosition(scale, (dpi - scale.lowest) / scale.step);
 }
 
 int PositionOfDpiText(const DpiScale& scale, std::string_view text)

@@ -24,11 +24,20 @@ struct DpiScale {
 
 DpiScale DpiScaleOf(std::span<const std::uint8_t, device_info::kSize> info);
 
-// The DPI shown for slider position `position`.
+// `position` held to the slider's range 0..highestPosition: nothing
+// outside it reaches the mouse, whatever a file or a user gave.
+int HeldPosition(const DpiScale& scale, int position);
+
+// The DPI shown for slider position `position` (held to the range first).
 int DpiOfPosition(const DpiScale& scale, int position);
 
+// The lowest and the highest DPI the sensor takes.
+inline int LowestDpi(const DpiScale& scale) { return DpiOfPosition(scale, 0); }
+inline int HighestDpi(const DpiScale& scale) { return DpiOfPosition(scale, scale.highestPosition); }
+
 // The position of a DPI value, rounded down to a position of the scale; a
-// value below the lowest DPI gives position 0.
+// value below the lowest DPI gives position 0, one above the highest the
+// highest position.
 int PositionOfDpi(const DpiScale& scale, int dpi);
 
 // The position of what the user typed: its leading decimal digits (none: 0).

@@ -17,6 +17,16 @@ std::optional<KeyPage> keyPageOf(DeviceKind kind)
     }
 }
 
+bool IsOnlyLeftButton(const DeviceKeys& keys, std::size_t key)
+{
+    if (keys.page != KeyPage::Mouse || key >= keys.keys.size() || keys.keys[key].assignment != kLeftButton)
+        return false;
+    for (std::size_t other = 0; other < keys.keys.size(); ++other)
+        if (other != key && keys.keys[other].assignment == kLeftButton)
+            return false;
+    return true;
+}
+
 std::optional<DeviceKeys> deviceKeys(const CQuillonUSBDevice& device)
 {
     const std::optional<KeyPage> page = keyPageOf(device.objectKind());

@@ -6,6 +6,7 @@
 
 #include "devicelink/device_catalogue.h"
 #include "profiles/assignment_name.h"
+#include "profiles/key_kind.h"
 #include "profiles/profile_records.h"
 
 namespace vantorix {
@@ -23,6 +24,14 @@ struct DeviceKeys {
     std::vector<KeyAssignmentEntry> keys;
     std::vector<std::string> macroNames;
 };
+
+// The mouse's left button, as a key assignment holds it.
+inline constexpr KeyAssignment kLeftButton{kindByte(KeyKind::MouseButton), 0x01, 0x00};
+
+// True when `key` is a mouse's only key holding the left button: it is not
+// opened for editing, and nothing may assign it anything else, or the mouse
+// could no longer click.
+bool IsOnlyLeftButton(const DeviceKeys& keys, std::size_t key);
 
 // The keys of a keyboard or a mouse as the model holds them; none for any
 // other kind. The caller holds the device's model lock.

@@ -341,10 +341,10 @@ std::vector<std::uint8_t> CQuillonKeyboardDevice::modeCodesSnapshot()
 }
 
 // Called with m_recordMutex held.
-KeyboardSettings CQuillonKeyboardDevice::settingsToWrite(std::uint8_t byte0, const LightSetting& light) const
+KeyboardSettings CQuillonKeyboardDevice::settingsToWrite(std::uint8_t activeSlot, const LightSetting& light) const
 {
     KeyboardSettings settings;
-    settings.activeSlot = byte0;
+    settings.activeSlot = activeSlot;
     settings.modeIndex = light.selectItem;
     settings.brightness = light.light;
     settings.speed = light.speed;
@@ -366,7 +366,7 @@ KeyboardSettings CQuillonKeyboardDevice::settingsToWrite(std::uint8_t byte0, con
     return settings;
 }
 
-int CQuillonKeyboardDevice::WriteDeviceSettings(int profileSlot, int byte0, int, int, int)
+int CQuillonKeyboardDevice::WriteDeviceSettings(int profileSlot, int, int, int, int)
 {
     CommandChannel& link = channel();
     if (!link.isOpen())
@@ -376,8 +376,10 @@ int CQuillonKeyboardDevice::WriteDeviceSettings(int profileSlot, int byte0, int,
     KeyboardSettingsRecord record;
     {
         std::lock_guard lock(m_recordMutex);
-        record = EncodeKeyboardSettings(m_cache, settingsToWrite(static_cast<std::uint8_t>(byte0), light), codes,
-                                        m_services.localTime());
+        // The slot the keyboard last reported stays its active one: a
+        // write from the host does not switch it back.
+        record = EncodeKeyboardSettings(m_cache, settingsToWrite(static_cast<std::uint8_t>(m_activeSlot.load()), light),
+                                        codes, m_services.localTime());
     }
     const int result = RunConfigSequence(link, [&] {
         return link.WriteSettings(record, static_cast<std::uint16_t>(profileSlot * keyboard_record::kSlotStride));
@@ -444,10 +446,16 @@ int CQuillonKeyboardDevice::WriteMacroBlock(const std::vector<int>& macros)
 {
     if (!channel().isOpen() || macros.empty())
         return 0;
+    const std::optional<std::size_t> capacity = ReadMacroCapacity();
+    return capacity ? WriteMacroImage(macros, *capacity) : -1;
+}
+
+std::optional<std::size_t> CQuillonKeyboardDevice::ReadMacroCapacity()
+{
     std::array<std::uint8_t, device_info::kSize> info{};
     if (!ReadInfoBlock(info))
-        return -1;
-    return WriteMacroImage(macros, info[device_info::kMacroUnitsAt] * device_info::kMemoryUnit);
+        return std::nullopt;
+    return std::size_t{info[device_info::kMacroUnitsAt]} * device_info::kMemoryUnit;
 }
 
 // --- Custom colour groups ----------------------------------------------------

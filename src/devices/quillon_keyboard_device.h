@@ -65,8 +65,10 @@ public:
     // 0 when written (or nothing to write, or the channel is closed), the
     // count of events that do not fit, or -1 when the transfer failed.
     int WriteMacroBlock(const std::vector<int>& macros) override;
-    // Only the slot and the first byte matter to the keyboard. 1 when
-    // written, 0 while closed, the channel's failure otherwise.
+    std::optional<std::size_t> ReadMacroCapacity() override;
+    // Only the slot matters to the keyboard: the record's active slot is the
+    // one the keyboard last reported, so a write never switches it back. 1
+    // when written, 0 while closed, the channel's failure otherwise.
     int WriteDeviceSettings(int profileSlot, int byte0, int flag, int screenWidth, int screenHeight) override;
     void LoadNameLists() override;
     int PushLedFrame() override;
@@ -171,7 +173,7 @@ private:
     void storeShownGroup();
     void loadGroupIntoLeds(int group);
     void takeProfileModel();
-    KeyboardSettings settingsToWrite(std::uint8_t byte0, const LightSetting& light) const;
+    KeyboardSettings settingsToWrite(std::uint8_t activeSlot, const LightSetting& light) const;
     // The mode codes of the lighting name list, loaded once; callable from the
     // thread that writes the device.
     std::vector<std::uint8_t> modeCodesSnapshot();

@@ -166,7 +166,7 @@ void CQuillonMouseDevice::takeProfile()
 {
     m_keyList = m_profile.keyList();
     ApplyLightSetting();
-    m_dpiStages = m_profile.dpiStages();
+    setDpiStages(m_profile.dpiStages());
     m_systemWords = m_profile.systemWords();
 }
 
@@ -249,8 +249,21 @@ void CQuillonMouseDevice::setSecondKeyList(std::vector<KeyAssignmentEntry> keys)
     m_profile.setSecondKeyList(m_secondKeyList);
 }
 
+DpiStage CQuillonMouseDevice::heldStage(DpiStage stage) const
+{
+    // Before the information block is read the range is not known; the
+    // stages are held when it is.
+    if (m_dpiScale.step == 0 && m_dpiScale.highestPosition == 0)
+        return stage;
+    stage.dpiX = static_cast<std::uint16_t>(HeldPosition(m_dpiScale, stage.dpiX));
+    stage.dpiY = static_cast<std::uint16_t>(HeldPosition(m_dpiScale, stage.dpiY));
+    return stage;
+}
+
 void CQuillonMouseDevice::setDpiStages(std::vector<DpiStage> stages)
 {
+    for (DpiStage& stage : stages)
+        stage = heldStage(stage);
     m_dpiStages = std::move(stages);
     m_profile.setDpiStages(m_dpiStages);
 }
@@ -265,7 +278,7 @@ std::vector<DpiStage> CQuillonMouseDevice::dpiStagesWith(int stage) const
 
 int CQuillonMouseDevice::activeStage()
 {
-    return m_profile.activeStage();
+    return std::clamp(m_profile.activeStage(), 0, static_cast<int>(kStageCount) - 1);
 }
 
 void CQuillonMouseDevice::setActiveStage(int stage)
@@ -313,6 +326,12 @@ void CQuillonMouseDevice::setSystemHalf(std::size_t word, SystemHalf half, int v
     const auto v = static_cast<std::uint32_t>(std::clamp(value, 0, 0xFFFF));
     words[word] = half == SystemHalf::Low ? packHalves(v, highHalf(words[word])) : packHalves(lowHalf(words[word]), v);
     setSystemWords(words);
+}
+
+int CQuillonMouseDevice::pollingRate() const
+{
+    const int index = static_cast<int>(highHalf(m_systemWords[2]));
+    return index < kPollingRateCount ? index : 0;
 }
 
 void CQuillonMouseDevice::setPollingRate(int index)
@@ -438,6 +457,20 @@ void CQuillonMouseDevice::HandleEventCode(std::uint16_t code)
         if (kind == kEventProfileAndStage)
             m_cache.activeStage = low >> 4;
     }
+    // The stage chosen with the mouse's own button is the profile's from now
+    // on, or the next write would put the old one back. The model changes on
+    // the device's queue, as the page's own changes do.
+    if (kind == kEventProfileAndStage)
+        work().post(
+            [this, stage = low >> 4] {
+                std::lock_guard model(modelLock());
+                if (stage == activeStage())
+                    return;
+                setActiveStage(stage);
+                SaveProfile();
+                postRefresh();
+            },
+            "reported-stage");
     postRefresh();
 }
 
@@ -460,7 +493,7 @@ int CQuillonMouseDevice::WriteDeviceSettings(int profileSlot, int byte0, int fla
     settings.pollingRate = static_cast<std::uint8_t>(pollingRate());
     settings.activeStage = static_cast<std::uint8_t>(activeStage());
     for (std::size_t i = 0; i < std::min(m_dpiStages.size(), kStageCount); ++i)
-        settings.stages[i] = wireStage(m_dpiStages[i]);
+        settings.stages[i] = wireStage(heldStage(m_dpiStages[i]));
     settings.callerFlag = static_cast<std::uint8_t>(flag);
     settings.screenWidth = static_cast<std::uint16_t>(std::clamp(screenWidth, 0, 0xFFFF));
     settings.screenHeight = static_cast<std::uint16_t>(std::clamp(screenHeight, 0, 0xFFFF));
@@ -588,12 +621,18 @@ int CQuillonMouseDevice::WriteKeys(int bank)
     return WriteKeyBlock(bank, m_keyList);
 }
 
+std::optional<std::size_t> CQuillonMouseDevice::ReadMacroCapacity()
+{
+    if (readInfo() != CommandResult::Ok)
+        return std::nullopt;
+    return macroCapacity();
+}
+
 int CQuillonMouseDevice::WriteMacroBlock(const std::vector<int>& macros)
 {
     constexpr int kFailed = -1;
-    if (readInfo() != CommandResult::Ok)
-        return kFailed;
-    return WriteMacroImage(macros, macroCapacity());
+    const std::optional<std::size_t> capacity = ReadMacroCapacity();
+    return capacity ? WriteMacroImage(macros, *capacity) : kFailed;
 }
 
 int CQuillonMouseDevice::UploadRecoil()

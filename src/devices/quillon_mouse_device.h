@@ -56,6 +56,8 @@ public:
 
     static constexpr std::size_t kStageCount = mouse_record::kStageCount;
     static constexpr int kPollingRateCount = 5;
+    // The rate behind each polling-rate option, as the page labels them.
+    static constexpr std::array<int, kPollingRateCount> kPollingRatesHz{125, 250, 500, 1000, 2000};
     // Modes 0-9 are the mouse's own effects; from 10 on the host plays the
     // user lighting effects, the first of them at 10.
     static constexpr int kBuiltinEffectCount = mouse_record::kFirstHostMode;
@@ -105,6 +107,7 @@ public:
     // block is n - 1 whole events over the mouse's macro memory (the count
     // the user is shown is n).
     int WriteMacroBlock(const std::vector<int>& macros) override;
+    std::optional<std::size_t> ReadMacroCapacity() override;
     int WriteDeviceSettings(int profileSlot, int byte0, int flag, int screenWidth, int screenHeight) override;
     // The four recoil patterns of the data folder, in pieces of 56 bytes.
     int UploadRecoil();
@@ -142,7 +145,8 @@ public:
 
     SystemWords systemWords() const { return m_systemWords; }
     void setSystemWords(const SystemWords& words);
-    int pollingRate() const { return highHalf(m_systemWords[2]); }
+    // A file's index outside the five options counts as the first.
+    int pollingRate() const;
     // An index outside the five options counts as the first.
     void setPollingRate(int index);
     // The pointer values of the system record; they live in the profile and
@@ -213,6 +217,9 @@ private:
     std::size_t macroCapacity() const;
     void storeCache(const LightSetting& setting);
     void changeStage(int stage, const std::function<void(DpiStage&)>& change);
+    // The stage with its positions held to the sensor's range, once the
+    // mouse has told it.
+    DpiStage heldStage(DpiStage stage) const;
     // The system record keeps two values in each word.
     enum class SystemHalf { Low, High };
     void setSystemHalf(std::size_t word, SystemHalf half, int value);

@@ -484,6 +484,14 @@ ProfileWriteResult CQuillonUSBDevice::WriteProfileToDevice(ScreenSize screen)
     ProfileWriteResult result;
     DropStaleMacroKeys();
     RefreshPage();
+    // Checked before anything is sent: keys written without their macros
+    // would play what the device's macro memory holds now.
+    if (m_keyCount > 0)
+        if (const int overflow = MacroOverflow(ListUsedMacros()); overflow > 0) {
+            result.macros = overflow;
+            result.refused = true;
+            return result;
+        }
     result.settings = WriteDeviceSettings(0, 0, 1, screen.width, screen.height);
     if (m_keyCount > 0) {
         result.macros = WriteMacroBlock(ListUsedMacros());
@@ -500,9 +508,17 @@ ProfileWriteResult CQuillonUSBDevice::RestoreDefaultsAndWrite(ScreenSize screen)
 
 ProfileWriteResult CQuillonUSBDevice::SwitchProfile(std::string identifier, ScreenSize screen)
 {
+    std::string previous = GetProfileName();
     SetProfileName(std::move(identifier));
     LoadProfile();
-    return WriteProfileToDevice(screen);
+    const ProfileWriteResult result = WriteProfileToDevice(screen);
+    if (result.refused) {
+        SetProfileName(std::move(previous));
+        LoadProfile();
+        DropStaleMacroKeys();
+        RefreshPage();
+    }
+    return result;
 }
 
 bool CQuillonUSBDevice::ReadInfoBlock(std::array<std::uint8_t, device_info::kSize>& info)
@@ -520,20 +536,40 @@ std::optional<MacroList> CQuillonUSBDevice::ReadMacroList() const
     return vantorix::ReadMacroList(m_dataFolder / kMacroListFileName);
 }
 
-int CQuillonUSBDevice::WriteMacroImage(const std::vector<int>& macros, std::size_t capacity)
+std::optional<std::vector<MacroEvents>> CQuillonUSBDevice::macroRecords(const std::vector<int>& macros) const
 {
+    std::vector<MacroEvents> records;
     if (macros.empty())
-        return 0;
+        return records;
     const std::optional<MacroList> list = ReadMacroList();
     if (!list)
-        return 0;
-    std::vector<MacroEvents> records;
+        return records;
     for (int index : macros) {
         // ListUsedMacros gives only indices below the list's size.
         if (index < 0 || static_cast<std::size_t>(index) >= list->size())
-            return -1;
+            return std::nullopt;
         records.push_back(ReadMacroEvents(m_dataFolder, (*list)[index].guid).value_or(MacroEvents{}));
     }
+    return records;
+}
+
+int CQuillonUSBDevice::MacroOverflow(const std::vector<int>& macros)
+{
+    const std::optional<std::vector<MacroEvents>> records = macroRecords(macros);
+    if (!records || records->empty())
+        return 0;
+    const std::optional<std::size_t> capacity = ReadMacroCapacity();
+    return capacity ? MacroBlockOverflow(MacroBlockSize(*records), *capacity) : 0;
+}
+
+int CQuillonUSBDevice::WriteMacroImage(const std::vector<int>& macros, std::size_t capacity)
+{
+    const std::optional<std::vector<MacroEvents>> found = macroRecords(macros);
+    if (!found)
+        return -1;
+    const std::vector<MacroEvents>& records = *found;
+    if (records.empty())
+        return 0;
     if (const int overflow = MacroBlockOverflow(MacroBlockSize(records), capacity); overflow > 0)
         return overflow;
     const std::optional<std::vector<std::uint8_t>> block = EncodeMacroBlock(records);

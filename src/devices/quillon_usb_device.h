@@ -16,6 +16,7 @@
 #include "devicelink/device_catalogue.h"
 #include "devicelink/device_info.h"
 #include "devicelink/keyboard_settings_record.h"
+#include "devicelink/macro_block.h"
 #include "devices/device_kinds.h"
 #include "devices/device_observer.h"
 #include "devices/device_work_queue.h"
@@ -68,6 +69,9 @@ struct ProfileWriteResult {
     int settings = 0;
     std::optional<int> macros;
     std::optional<int> keys;
+    // Nothing was written: the profile's macros do not fit (`macros` is the
+    // count), and its keys would play the macros the device holds now.
+    bool refused = false;
 
     bool ok() const { return settings == 1 && macros.value_or(0) == 0 && keys.value_or(1) == 1; }
 };
@@ -186,6 +190,12 @@ public:
     virtual int WriteKeyBlock(int /*bank*/, const std::vector<KeyAssignmentEntry>& /*keys*/) { return 0; }
     virtual int WriteKeys(int /*bank*/) { return 0; }
     virtual int WriteMacroBlock(const std::vector<int>& /*macros*/) { return 0; }
+    // The bytes of macro memory the device reports; nothing when it has
+    // none or does not answer.
+    virtual std::optional<std::size_t> ReadMacroCapacity() { return std::nullopt; }
+    // As WriteMacroBlock counts it, with nothing sent: 0 when the macros fit
+    // (or the device cannot tell), else 1 + the events over its memory.
+    int MacroOverflow(const std::vector<int>& macros);
     virtual int WriteDeviceSettings(int /*profileSlot*/, int /*byte0*/, int /*flag*/, int /*screenWidth*/, int /*screenHeight*/)
     {
         return 0;
@@ -222,12 +232,15 @@ public:
     // The sequences the window runs, in the order the device takes them.
     // After a profile is loaded or restored: stale macro keys dropped, the
     // page refreshed, the settings record (with the screen size where the
-    // record carries it), the macros the keys use, then the keys.
+    // record carries it), the macros the keys use, then the keys. When the
+    // macros do not fit, nothing at all is written (refused).
     ProfileWriteResult WriteProfileToDevice(ScreenSize screen);
     // The profile bar's "restore defaults": the factory settings become the
     // current profile, which is saved and written to the device.
     ProfileWriteResult RestoreDefaultsAndWrite(ScreenSize screen);
-    // The profile bar's switch: profile `identifier` is loaded and written.
+    // The profile bar's switch: profile `identifier` is loaded and written;
+    // refused, the profile in use before is loaded again, as the device
+    // still holds it.
     ProfileWriteResult SwitchProfile(std::string identifier, ScreenSize screen);
     virtual void SetLightIndex(int index) { m_lightIndex = index; }
     int GetLightIndex() const { return m_lightIndex; }
@@ -374,6 +387,10 @@ protected:
     // a positive count of events that do not fit `capacity` bytes (nothing
     // sent), -1 when the block cannot be built or the transfer failed.
     int WriteMacroImage(const std::vector<int>& macros, std::size_t capacity);
+    // The events of `macros` from their files; nothing to write (an empty
+    // list, a macro list that cannot be read) gives an empty list, an index
+    // the list does not hold nothing.
+    std::optional<std::vector<MacroEvents>> macroRecords(const std::vector<int>& macros) const;
     // Loads the factory settings into the current profile data; false when
     // the kind has none.
     bool LoadDefaultProfileObject();

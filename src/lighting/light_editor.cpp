@@ -1,18 +1,13 @@
 #include "light_editor.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vantorix {
 
 namespace {
 
 constexpr std::uint8_t kMaxComponent = 255;
-
-// Effects of a game event are told apart from the user's own choice: the
-// effect to come back to is the user's unless it is none (0) or one that
-// only lasts while something drives it (above 20).
-constexpr int kHighestRestorableEffect = 20;
-constexpr int kFallbackRestoreEffect = 1;
 
 // The audio effect whose colours cannot be edited.
 constexpr int kAudioEffectWithoutColours = 3;
@@ -327,22 +322,29 @@ std::optional<LightChange> LightEditor::gameEvent(int phase, int effect)
     // list may be shown.
     if (effect < 0 || static_cast<std::size_t>(effect) >= m_effects.size())
         return std::nullopt;
+    // The user's own setting is kept at the first event of a run, whatever
+    // the event and its phase: later events show theirs over it.
+    if (!m_beforeGame)
+        m_beforeGame = m_setting;
     if (phase != 0 && phase != 1 && phase != 2)
         return LightChange{};
     SelectEffect(effect);
-    if (phase == 0) {
-        const int shown = m_setting.selectItem;
-        m_setting.oldLedMode = static_cast<std::uint8_t>(
-            shown == 0 || shown > kHighestRestorableEffect ? kFallbackRestoreEffect : shown);
-    }
     m_setting.selectItem = static_cast<std::uint8_t>(effect);
-    return commit({LightStep::ClearFollow});
+    // Shown, never saved: the profile keeps the user's effect.
+    return LightChange{{LightStep::ClearFollow, LightStep::SetLightSetting, LightStep::ApplyProfile,
+                        LightStep::WriteSettings},
+                       m_setting,
+                       m_audio};
 }
 
 LightChange LightEditor::gameEventOver()
 {
-    SelectEffect(m_setting.oldLedMode);
-    m_setting.selectItem = m_setting.oldLedMode;
+    if (!m_beforeGame)
+        return {};
+    m_setting = *std::exchange(m_beforeGame, std::nullopt);
+    SelectEffect(m_setting.selectItem);
+    // Committed in full: a save made meanwhile (another setting changed)
+    // held the event's effect, and the file gets the user's back.
     return commit({LightStep::ClearFollow});
 }
 

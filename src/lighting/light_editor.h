@@ -146,10 +146,13 @@ public:
     LightChange customColourClicked(bool bright) const;
 
     // ---- game-event lighting ----
-    // The effect shown for a game event; an effect outside the device's list
+    // The effect shown for a game event (phases 0-2; another phase shows
+    // nothing new), shown on the device but not saved; the first event of a
+    // run keeps the user's setting. An effect outside the device's list
     // changes nothing and returns nothing.
     std::optional<LightChange> gameEvent(int phase, int effect);
-    // Back to the effect stored before the game event.
+    // Back to the user's setting kept at the run's first event, committed
+    // as a choice of the user's is; nothing when no event ran.
     LightChange gameEventOver();
 
     // ---- the audio colour half ----
@@ -210,6 +213,7 @@ private:
     LightPanelLayout m_layout;
     bool m_syncAvailable = false;
     LightSetting m_setting;
+    std::optional<LightSetting> m_beforeGame; // the user's, while a game event shows
 
     AudioLightSetting m_audio;
     AudioPanel m_audioPanel;

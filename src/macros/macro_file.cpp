@@ -41,7 +41,9 @@ MacroEvent MacroEventOf(const Json::Value& event)
     result.delay = delayOf(jsonMember(event, "Delay"));
     result.type = static_cast<std::uint8_t>(jsonInt(event, "Type") & kTypeMask);
     result.action = jsonText(event, "Action") == "down" ? KeyAction::Down : KeyAction::Up;
-    result.button = jsonByte(event, "Button");
+    // A button or distance beyond its byte is held at the largest, not cut
+    // to its low bits (300 would move 44).
+    result.button = static_cast<std::uint8_t>(std::clamp(jsonInt(event, "Button"), 0, 0xFF));
     return result;
 }
 

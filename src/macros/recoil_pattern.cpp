@@ -70,18 +70,27 @@ std::filesystem::path ShootFilePath(const std::filesystem::path& folder, int gun
     return folder / ("ShootData_" + std::to_string(gun) + ".Shoot");
 }
 
+RecoilBullet HeldBullet(RecoilBullet shot)
+{
+    shot.sideways = std::clamp(shot.sideways, 0, kRecoilMaxDistance);
+    shot.vertical = std::clamp(shot.vertical, 0, kRecoilMaxDistance);
+    shot.delay = std::clamp(shot.delay, 0, kRecoilMaxDelay);
+    return shot;
+}
+
 RecoilBullet ReadBullet(const Json::Value& document, int bullet)
 {
     const Json::Value& events = jsonMember(document, "Events");
     const auto first = static_cast<Json::ArrayIndex>(bullet * kEventsPerBullet);
     const Json::Value& sideways = jsonElement(events, first + 2);
     const Json::Value& vertical = jsonElement(events, first + 3);
-    return {numberOf(jsonMember(sideways, "Button")), numberOf(jsonMember(vertical, "Button")),
-            numberOf(jsonMember(vertical, "Delay")), isDown(sideways), isDown(vertical)};
+    return HeldBullet({numberOf(jsonMember(sideways, "Button")), numberOf(jsonMember(vertical, "Button")),
+                       numberOf(jsonMember(vertical, "Delay")), isDown(sideways), isDown(vertical)});
 }
 
-void WriteBullet(Json::Value& document, int bullet, const RecoilBullet& shot)
+void WriteBullet(Json::Value& document, int bullet, const RecoilBullet& wanted)
 {
+    const RecoilBullet shot = HeldBullet(wanted);
     Json::Value& events = jsonMakeArray(jsonMakeObject(document)["Events"]);
     const auto first = static_cast<Json::ArrayIndex>(bullet * kEventsPerBullet);
     const char* sideways = shot.left ? "down" : "up";

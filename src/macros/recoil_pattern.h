@@ -29,9 +29,18 @@ struct RecoilBullet {
     bool operator==(const RecoilBullet&) const = default;
 };
 
-// Bullet `bullet` of a pattern document; missing elements read as 0 and "up".
+// What the mouse takes: a distance is one byte of its recoil block (the
+// direction is the event's action), a delay its 16-bit field.
+inline constexpr int kRecoilMaxDistance = 255;
+inline constexpr int kRecoilMaxDelay = 65535;
+
+// The bullet with each number held to its field's range.
+RecoilBullet HeldBullet(RecoilBullet shot);
+
+// Bullet `bullet` of a pattern document, held to the fields' ranges; missing
+// elements read as 0 and "up".
 RecoilBullet ReadBullet(const Json::Value& document, int bullet);
-// Writes the bullet's six elements, growing "Events" (with nulls) when it is
+// Writes the bullet's six elements (its numbers held to their ranges), growing "Events" (with nulls) when it is
 // shorter; the other elements and members stay as they are.
 void WriteBullet(Json::Value& document, int bullet, const RecoilBullet& shot);
 

@@ -286,8 +286,24 @@ void KeySetEditor::selectPlayback(int item)
 
 // --- Building --------------------------------------------------------------------
 
+void KeySetEditor::holdNumbers()
+{
+    // Each number is held to its field in the assignment's bytes, so the
+    // editor shows what the device gets instead of the wrapped value.
+    for (MotionFields* motion : {&m_state.swing, &m_state.wheel}) {
+        // Downwards the wheel is stored as 128 - count: all 128 steps fit.
+        const bool wheelDown = motion == &m_state.wheel && motion->direction == 1;
+        motion->count = std::clamp(motion->count, 0, wheelDown ? kWheelSteps : int{kCountMask});
+        motion->delay = std::clamp(motion->delay, 0, int{kNibble});
+        motion->speed = std::clamp(motion->speed, 0, int{kNibble});
+    }
+    for (int* byte : {&m_state.fireInterval, &m_state.fireCount, &m_state.repeatCount})
+        *byte = std::clamp(*byte, 0, 0xFF);
+}
+
 KeyAssignmentEntry KeySetEditor::BuildAssignment()
 {
+    holdNumbers();
     m_entry.assignment = build(m_state.function.value_or(FunctionType::Default));
     return m_entry;
 }

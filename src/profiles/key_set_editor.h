@@ -132,6 +132,8 @@ private:
     void showKeyboardKey(const KeyAssignment& assignment, std::optional<FunctionType>& type);
     void showMacro(const KeyAssignment& assignment);
     KeyAssignment build(FunctionType type) const;
+    // The typed numbers held to their fields' ranges.
+    void holdNumbers();
 
     KeyPage m_page;
     std::vector<std::string> m_macroNames;

@@ -111,7 +111,13 @@ bool ProfileList::Reload()
 
 bool ProfileList::Lists(std::string_view id) const
 {
-    return !id.empty() && std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+    return IndexOf(id) >= 0;
+}
+
+int ProfileList::IndexOf(std::string_view id) const
+{
+    const auto at = std::find(m_ids.begin(), m_ids.end(), id);
+    return id.empty() || at == m_ids.end() ? -1 : static_cast<int>(at - m_ids.begin());
 }
 
 std::optional<Json::Value> ProfileList::readAndRepair()

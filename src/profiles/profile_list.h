@@ -45,6 +45,8 @@ public:
     bool Reload();
     // Whether an item is the profile with identifier `id`.
     bool Lists(std::string_view id) const;
+    // The item of the profile with identifier `id`; -1 for none.
+    int IndexOf(std::string_view id) const;
 
     // The combo's items.
     const std::vector<std::string>& names() const { return m_names; }

@@ -104,6 +104,24 @@ TEST_F(KeyboardPageTest, EffectColourAndBrightnessReachTheKeyboardAndTheProfile)
     EXPECT_EQ(light["MultiColor"].asInt(), 0);
 }
 
+TEST_F(KeyboardPageTest, TheSlotTheKeyboardChoseStaysChosenAfterAWrite)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Keyboard);
+    ASSERT_TRUE(page);
+    auto& keyboard = static_cast<CQuillonKeyboardDevice&>(page->device());
+    // The user switches the keyboard to its profile slot 3 with its own keys.
+    ASSERT_TRUE(sim->pushEvent("kb-b", 0x1003));
+    ASSERT_TRUE(waitFor([&] { return keyboard.activeSlot() == 3; }));
+
+    auto* brightness = pageControl<QSlider>(page, "deng_light_slider");
+    const int level = brightness->value() == 1 ? 2 : 1;
+    brightness->setValue(level);
+    ASSERT_TRUE(waitFor([&] {
+        return !page->writes().busy() && settingsArea("kb-b")[keyboard_record::kBrightnessAt] == level;
+    }));
+    EXPECT_EQ(settingsArea("kb-b")[keyboard_record::kActiveSlotAt], 3) << "the write switched the keyboard back";
+}
+
 TEST_F(KeyboardPageTest, SameModeStaysHiddenWithOneDevice)
 {
     ui::DevicePageView* page = readyPage(DeviceKind::Keyboard);
@@ -228,6 +246,59 @@ TEST_F(MousePageTest, TypedDpiBecomesThePositionAndPointerValuesStayInTheProfile
     EXPECT_EQ(mouse.dpiStages()[2].dpiX, position);
     EXPECT_EQ(mouse.pointerSpeed(), 7);
     EXPECT_EQ(mouse.doubleClickTime(), 450);
+}
+
+TEST_F(MousePageTest, ATypedDpiBeyondTheSensorIsHeldToItsRange)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    auto& mouse = static_cast<CQuillonMouseDevice&>(page->device());
+    ASSERT_TRUE(waitFor([&] { return mouse.dpiScale().highestPosition > 0; }));
+    const int highest = mouse.dpiScale().highestPosition;
+    struct Case {
+        const char* typed;
+        int position;
+    };
+    const Case cases[] = {{"99999", highest}, {"40", 0}, {"99999999999999", highest}};
+    namespace rec = mouse_record;
+    const std::size_t at = rec::kStagesAt + 1 * rec::kStageSize + rec::kStageXAt;
+    for (const Case& c : cases) {
+        auto* edit = pageControl<QLineEdit>(page, "DPI_edit_1");
+        edit->setText(QString::fromLatin1(c.typed));
+        emit edit->editingFinished();
+        EXPECT_EQ(edit->text(), QString::number(mouse.stageDpi(c.position))) << c.typed;
+        EXPECT_EQ(pageControl<QSlider>(page, "DPI_slider_1")->value(), c.position) << c.typed;
+        ASSERT_TRUE(waitFor([&] {
+            const auto area = settingsArea("ms");
+            return !page->writes().busy() && (area[at] | area[at + 1] << 8) == c.position;
+        })) << c.typed << ": the mouse got " << (settingsArea("ms")[at] | settingsArea("ms")[at + 1] << 8);
+    }
+}
+
+TEST_F(MousePageTest, AStageChosenWithTheMouseButtonStaysChosen)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    auto& mouse = static_cast<CQuillonMouseDevice&>(page->device());
+    const int stage = mouse.activeStage() == 3 ? 2 : 3;
+    // The user presses the mouse's DPI button: it reports stage `stage`.
+    ASSERT_TRUE(sim->pushEvent("ms", static_cast<std::uint16_t>(0x1100 | stage << 4)));
+    auto* select = pageControl<QAbstractButton>(page, QStringLiteral("DPI_select_check_%1").arg(stage).toLatin1());
+    ASSERT_TRUE(waitFor([&] { return select->isChecked() && !page->writes().busy(); }))
+        << "the page does not show the stage the mouse chose";
+
+    // Then changes something else on the page: the write keeps the stage.
+    auto* rate = pageControl<QAbstractButton>(page, "polling_rate_option_2");
+    if (rate->isChecked())
+        rate = pageControl<QAbstractButton>(page, "polling_rate_option_1");
+    rate->click();
+    ASSERT_TRUE(waitFor([&] {
+        const auto area = settingsArea("ms");
+        return !page->writes().busy() && area[mouse_record::kPollingRateAt] == (rate->objectName().endsWith('2') ? 2 : 1);
+    }));
+    EXPECT_EQ(settingsArea("ms")[mouse_record::kActiveStageAt], stage) << "the write put the old stage back";
+    EXPECT_EQ(mouse.activeStage(), stage);
+    EXPECT_TRUE(select->isChecked());
 }
 
 TEST_F(MousePageTest, SelectingAStageMakesItActiveAndLocksItsEnableBox)

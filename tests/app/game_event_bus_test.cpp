@@ -6,10 +6,13 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include "app/game_event_bus.h"
 #include "devicelink/keyboard_settings_record.h"
 #include "devices/quillon_keyboard_device.h"
+#include "profiles/json_file.h"
+#include "profiles/profile_paths.h"
 #include "program_bus_fixture.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_page_view.h"
@@ -100,6 +103,54 @@ TEST_F(GameEventBusTest, AGameEventSentWithGdbusShowsOnTheKeyboardAndTheEffectCo
         << "the effect before the game event did not come back";
     // A timer may fire a little early, never a second early.
     EXPECT_GE(sinceEvent.elapsed(), 4000);
+}
+
+// The effect the keyboard's profile file holds.
+int savedEffect(const CQuillonUSBDevice& device)
+{
+    const Json::Value profile = readjsonFile(profileFilePath(device.dataFolder(), device.GetProfileName()));
+    return profile["Device"][0]["LightInfo"]["SelectItem"].asInt();
+}
+
+// `vantorix-cli game-event <event> <effect>` as a separate process; the
+// window's loop runs meanwhile, as it serves the call.
+bool sendWithTheTool(const QString& event, int effect)
+{
+    QProcess tool;
+    tool.start(QString::fromUtf8(VANTORIX_CLI), {QStringLiteral("game-event"), event, QString::number(effect)});
+    if (!tool.waitForStarted(5000))
+        return false;
+    QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
+}
+
+TEST_F(GameEventBusTest, EventsFromTheToolShowForFiveSecondsAndNeverTakeTheUsersEffect)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForKeyboard());
+    // The user's own effect, chosen on the lighting panel.
+    page->runLightChange(page->lightEditor().effectChosen(5));
+    ASSERT_TRUE(waitFor([&] { return showing(5) && savedEffect(*keyboard) == 5; }))
+        << "the user's effect was not saved";
+    const std::vector<std::uint8_t> modesBefore = keyboardModes();
+
+    // A start, then a kill within the five seconds.
+    ASSERT_TRUE(sendWithTheTool(QStringLiteral("start"), 6));
+    ASSERT_TRUE(waitFor([&] { return showing(6); }));
+    ASSERT_TRUE(sendWithTheTool(QStringLiteral("kill"), 7));
+    ASSERT_TRUE(waitFor([&] { return showing(7) && keyboardModes() != modesBefore; }));
+    EXPECT_EQ(savedEffect(*keyboard), 5) << "the game event's effect was saved in the profile";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showing(5) && keyboardModes() == modesBefore; }, 15000))
+        << "the user's effect did not come back; the keyboard shows " << int{keyboard->lightSetting().selectItem};
+    EXPECT_EQ(savedEffect(*keyboard), 5);
+
+    // A lone kill with no start before it: the user's effect comes back, not a dark keyboard.
+    ASSERT_TRUE(sendWithTheTool(QStringLiteral("kill"), 7));
+    ASSERT_TRUE(waitFor([&] { return showing(7); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showing(5) && keyboardModes() == modesBefore; }, 15000))
+        << "the keyboard shows " << int{keyboard->lightSetting().selectItem};
+    EXPECT_EQ(savedEffect(*keyboard), 5);
 }
 
 } // namespace

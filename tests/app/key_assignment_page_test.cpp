@@ -3,12 +3,17 @@
 #include "main_wnd_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 
+#include "devices/device_keys.h"
 #include "devices/quillon_mouse_device.h"
 #include "ui/controls/device_key_button_ui.h"
 #include "ui/kit/find_control.h"
+#include "ui/kit/msg_wnd.h"
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
@@ -118,4 +123,46 @@ TEST_F(KeyAssignmentPageTest, AButtonPickedInThePictureIsEditedAndSavedToTheMous
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
     skin->texts().load(QStringLiteral("lan_en.xml"));
+}
+
+TEST_F(KeyAssignmentPageTest, TheOnlyLeftButtonIsNotOpenedForEditing)
+{
+    ui::DevicePageView* page = mousePage();
+    ASSERT_TRUE(page);
+    control<QAbstractButton>(page, "key_Op_tab")->click();
+    ASSERT_TRUE(waitFor([&] { return page->device().GetFunctionPage() == FunctionPage::KeyAssignment; }));
+
+    // Answers the message box as the user would, noting what it said.
+    QStringList told;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&told] {
+        auto* box = qobject_cast<ui::CMsgWnd*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        told.push_back(box->messageLabel()->text());
+        box->confirmButton()->click();
+    });
+    answer.start();
+
+    ui::CDeviceKeyButtonUI* left = page->keyButton(0);
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(waitFor([&] { return left->isVisible(); }));
+    QTest::mouseClick(left, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); })) << "no notice was shown";
+    EXPECT_EQ(told.front(), skin->texts().text(QStringLiteral("message_text_6")));
+    EXPECT_NE(page->keySetControl()->selectedKey(), 0);
+    EXPECT_TRUE(control(page, "keyset_layout")->isHidden());
+
+    // With the left button on another key too, the first one may be edited.
+    std::vector<KeyAssignmentEntry> keys = page->keySetControl()->keys();
+    keys[1].assignment = kLeftButton;
+    {
+        std::lock_guard model(page->device().modelLock());
+        storeKeyList(page->device(), keys);
+        page->keySetControl()->refresh();
+    }
+    QTest::mouseClick(left, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return page->keySetControl()->selectedKey() == 0; }));
+    EXPECT_EQ(told.size(), 1);
 }

@@ -212,6 +212,62 @@ TEST_F(ProfileBarTest, DeleteAsksAndCanBeUndone)
     EXPECT_TRUE(std::filesystem::exists(bar->list().ProfileFilePath(index)));
 }
 
+TEST_F(ProfileBarTest, AProfileWhoseMacrosDoNotFitIsRefusedAndTheMouseKeepsItsProfile)
+{
+    ui::DevicePageView* page = readyMousePage();
+    ASSERT_TRUE(page);
+    ui::CDeviceProfileUI* bar = ui::CDeviceProfileUI::of(page);
+    QComboBox* combo = bar->combo();
+    const int count = combo->count();
+    click(page, "device_copy_btn");
+    ASSERT_EQ(combo->count(), count + 1);
+
+    // One macro of 600 events (the mouse keeps 2048 bytes), played by the
+    // copy's back button; the copy also has another polling rate.
+    const std::filesystem::path folder = page->device().dataFolder();
+    Json::Value macro;
+    macro["MacroName"] = "Long";
+    for (int i = 0; i < 600; ++i) {
+        Json::Value event;
+        event["Action"] = i % 2 ? "up" : "down";
+        event["Button"] = 4;
+        event["Type"] = 10;
+        event["Delay"] = "10";
+        macro["Events"].append(event);
+    }
+    ASSERT_TRUE(writejsonFile(folder / "long.mac", macro));
+    ASSERT_TRUE(writejsonFile(folder / "macro.config", parseJsonText(R"({"MacroInfo":[{"Guid":"long","MacroName":"Long"}]})")));
+    const std::filesystem::path file = bar->list().ProfileFilePath(count);
+    Json::Value profile = readjsonFile(file);
+    const std::uint8_t rate = pollingRate();
+    profile["Device"][0]["ReportStages"]["StageActive"] = rate == 1 ? 2 : 1;
+    profile["Device"][0]["KeyList"][4]["Assignment"] = 0x700000;
+    ASSERT_TRUE(writejsonFile(file, profile));
+    const std::string kept = page->device().GetProfileName();
+    const int keptItem = combo->currentIndex();
+    const int writes = settingsWrites();
+
+    for (const char* language : {"en", "cn"}) {
+        skin->texts().load(QStringLiteral("lan_%1.xml").arg(QLatin1String(language)));
+        shown.clear();
+        combo->setCurrentIndex(count);
+        emit combo->activated(count);
+        ASSERT_TRUE(waitFor([&] { return !shown.isEmpty() && !page->writes().busy(); })) << language << ": not told";
+        const QString told = skin->texts().text(QStringLiteral("profile_macros_do_not_fit"));
+        EXPECT_TRUE(shown.front().startsWith(told.section(QStringLiteral("%1"), 0, 0))) << shown.front().toStdString();
+        EXPECT_EQ(shown.size(), 1) << shown.join(QStringLiteral("; ")).toStdString();
+        // The mouse, the model and the bar keep the profile they had.
+        EXPECT_EQ(settingsWrites(), writes) << language << ": the mouse was written";
+        EXPECT_EQ(pollingRate(), rate);
+        EXPECT_EQ(page->device().GetProfileName(), kept);
+        EXPECT_EQ(combo->currentIndex(), keptItem);
+        EXPECT_EQ(bar->list().selectedId(), kept);
+    }
+    skin->texts().load(QStringLiteral("lan_en.xml"));
+    std::filesystem::remove(folder / "macro.config");
+    std::filesystem::remove(folder / "long.mac");
+}
+
 TEST_F(ProfileBarTest, BothRestoreButtonsAskFirst)
 {
     ui::DevicePageView* page = readyMousePage();

@@ -72,8 +72,8 @@ TEST_F(RecoilPageTest, BulletsAreEditedIntoTheGunsFileAndWrittenToTheMouse)
     type(page, "bullet_delay_eidt", QStringLiteral("abc"));
     const RecoilBullet stored = shoot->patterns().ShowBullet(2, 29);
     EXPECT_EQ(stored, (RecoilBullet{7, 11, 0, true, false})) << "a delay that is no number is 0";
-    EXPECT_EQ(pageControl<QLineEdit>(page, "bullet_delay_eidt")->text(), QStringLiteral("abc"))
-        << "the field keeps what was typed until the bullet is shown again";
+    EXPECT_EQ(pageControl<QLineEdit>(page, "bullet_delay_eidt")->text(), QStringLiteral("0"))
+        << "the field shows what the file holds";
 
     click(page, "bullet_op_0");
     click(page, "bullet_selected_prev");
@@ -137,6 +137,41 @@ TEST_F(RecoilPageTest, ResetImportAndExportWorkOnTheSelectedGunAndABadFileIsRefu
     ASSERT_EQ(shown.size(), 1) << "the refusal is told";
     EXPECT_TRUE(shown.front().contains(skin->texts().text(QStringLiteral("shoot_file_failed_text"))));
     EXPECT_EQ(pageControl<QLineEdit>(page, "bullet_y_eidt")->text(), QStringLiteral("42")) << "nothing changed";
+}
+
+TEST_F(RecoilPageTest, NumbersBeyondTheirFieldsAreHeldToWhatTheMouseTakes)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    ui::CShootControlUI* shoot = page->shootControl();
+    ASSERT_TRUE(shoot);
+    answerBoxes();
+    select(page);
+    click(page, "key_Op_tab");
+    click(page, "shoot_open_btn");
+    click(page, "shoot_gun_op_0");
+    click(page, "bullet_op_0");
+
+    type(page, "bullet_x_eidt", QStringLiteral("300"));
+    type(page, "bullet_y_eidt", QStringLiteral("-5"));
+    type(page, "bullet_delay_eidt", QStringLiteral("99999999999"));
+    // Shown as held, and held in the file.
+    EXPECT_EQ(pageControl<QLineEdit>(page, "bullet_x_eidt")->text(), QStringLiteral("255"));
+    EXPECT_EQ(pageControl<QLineEdit>(page, "bullet_y_eidt")->text(), QStringLiteral("0"));
+    EXPECT_EQ(pageControl<QLineEdit>(page, "bullet_delay_eidt")->text(), QStringLiteral("65535"));
+    EXPECT_EQ(shoot->patterns().ShowBullet(0, 0), (RecoilBullet{255, 0, 65535, false, false}));
+
+    // And what the mouse gets: gun 0's first bullet opens the block's first record.
+    click(page, "shootdate_save_btn");
+    namespace mb = macro_block;
+    const std::size_t firstEvent = mb::kOffsetsAt + mb::kRecoilPatterns * mb::kOffsetSize + mb::kRecordHeaderSize;
+    const std::size_t sideways = firstEvent + 2 * mb::kEventSize + mb::kEventButtonAt;
+    const std::size_t vertical = firstEvent + 3 * mb::kEventSize + mb::kEventButtonAt;
+    ASSERT_TRUE(waitFor([&] {
+        const auto area = sim->firmware("ms")->area(sim::FirmwareArea::Recoil);
+        return !page->writes().busy() && area.size() > vertical && area[sideways] == 255 && area[vertical] == 0;
+    })) << "the mouse got " << int(sim->firmware("ms")->area(sim::FirmwareArea::Recoil)[sideways]) << " and "
+        << int(sim->firmware("ms")->area(sim::FirmwareArea::Recoil)[vertical]);
 }
 
 } // namespace

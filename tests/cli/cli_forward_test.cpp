@@ -389,6 +389,70 @@ TEST_F(CliForwardTest, DeviceCommandsAnswerAsTheToolAloneWould)
     EXPECT_FALSE(std::filesystem::exists(m_folder / "data" / "Vantorix")) << "the tool kept files of its own";
 }
 
+TEST_F(CliForwardTest, DpiAndTheOnlyLeftButtonThroughTheProgram)
+{
+    startProgram("--simulate=ms");
+    ASSERT_TRUE(waitFor([&] { return tool("--simulate=ms show ms").exitCode == 0; })) << m_program->log();
+    const auto stageOne = [this] {
+        return shownJson(tool("--simulate=ms show ms"))["device"]["Stages"][0]["X"].asInt();
+    };
+
+    const CliResult set = tool("--simulate=ms dpi ms --stage 1 --dpi 5100");
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    EXPECT_TRUE(ranInTheProgram(set)) << set.output;
+    EXPECT_EQ(stageOne(), 49);
+
+    const CliResult beyond = tool("--simulate=ms dpi ms --stage 1 --dpi 99999");
+    EXPECT_EQ(beyond.exitCode, 2) << beyond.output;
+    EXPECT_TRUE(ranInTheProgram(beyond)) << beyond.output;
+    EXPECT_TRUE(contains(beyond.output, "outside the sensor's range 100-9900")) << beyond.output;
+    EXPECT_EQ(stageOne(), 49);
+
+    const CliResult left = tool("--simulate=ms keys set ms 0 mouse_key_right");
+    EXPECT_EQ(left.exitCode, 1) << left.output;
+    EXPECT_TRUE(ranInTheProgram(left)) << left.output;
+    EXPECT_TRUE(contains(left.output, "only key with the left button")) << left.output;
+    EXPECT_TRUE(contains(tool("--simulate=ms keys show ms").output, "0\tmouse_key_left\tmouse_key_left\n"));
+}
+
+TEST_F(CliForwardTest, AProfileWhoseMacrosDoNotFitIsRefusedByTheProgram)
+{
+    startProgram("--simulate=ms");
+    ASSERT_TRUE(waitFor([&] { return tool("--simulate=ms show ms").exitCode == 0; })) << m_program->log();
+    // A macro of 600 events: the mouse keeps 2048 bytes.
+    std::string events;
+    for (int i = 0; i < 600; ++i)
+        events += std::string(i ? "," : "") + R"({"Action":")" + (i % 2 ? "up" : "down")
+                  + R"(","Button":4,"Type":10,"Delay":"10"})";
+    std::ofstream(clientFolder() / "Long.mac", std::ios::binary)
+        << R"({"MacroName":"Long","Guid":"old","Version":64,"Events":[)" + events + "]}";
+    ASSERT_EQ(tool("--simulate=ms macro import ms " + (clientFolder() / "Long.mac").string()).exitCode, 0);
+    ASSERT_EQ(tool("--simulate=ms profile new ms").exitCode, 0);
+    // Profile 2 plays it on the back button, with another polling rate: its
+    // file as the user left it.
+    const CliResult list = toolOutput("--simulate=ms profile list ms --json");
+    Json::Value rows;
+    std::istringstream text(list.output);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &rows, nullptr)) << list.output;
+    ASSERT_EQ(rows.size(), 2u) << list.output;
+    const std::filesystem::path file =
+        m_folder / "program-data" / "Vantorix" / "mouse" / (rows[1]["id"].asString() + ".Json");
+    Json::Value profile;
+    std::istringstream saved(readFile(file));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), saved, &profile, nullptr)) << file;
+    const Json::Value before = shownJson(tool("--simulate=ms show ms"))["device"];
+    profile["Device"][0]["ReportStages"]["StageActive"] = before["PollingRate"].asInt() == 1 ? 2 : 1;
+    profile["Device"][0]["KeyList"][4]["Assignment"] = 0x700000;
+    std::ofstream(file, std::ios::binary) << profile.toStyledString();
+
+    const CliResult refused = tool("--simulate=ms profile select ms profile2");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(ranInTheProgram(refused)) << refused.output;
+    EXPECT_TRUE(contains(refused.output, "its macros do not fit into the device's macro memory")) << refused.output;
+    EXPECT_EQ(shownJson(tool("--simulate=ms show ms"))["device"], before) << "the mouse was written";
+    EXPECT_TRUE(contains(toolOutput("--simulate=ms profile list ms").output, "* profile1\n"));
+}
+
 TEST_F(CliForwardTest, FilesAreTheClientsWhereverTheProgramRuns)
 {
     startProgram("--simulate=kb-b");

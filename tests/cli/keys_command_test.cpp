@@ -120,6 +120,10 @@ TEST_F(KeysCommandTest, RefusedRequestsSayWhyAndFail)
         {"keys frob mouse", 2, "use keys show"},
         {"keys set mouse 1 media_play --json", 2, "use keys show"},
         {"--simulate=ms keys show kb-b", 1, "kb-b is not attached"},
+        // The mouse's only left button keeps it, on the files and on the mouse.
+        {"keys set mouse 0 mouse_key_right", 1, "only key with the left button"},
+        {"keys set mouse mouse_key_left media_play", 1, "only key with the left button"},
+        {"--simulate=ms keys set ms 0 mouse_key_right", 1, "only key with the left button"},
     };
     for (const Case& c : cases) {
         const Result result = run(c.arguments);
@@ -129,6 +133,17 @@ TEST_F(KeysCommandTest, RefusedRequestsSayWhyAndFail)
     // Nothing refused changed a file: the mouse's keys are the factory's.
     for (const Json::Value& row : parseJsonText(run("keys show mouse --json", Streams::OutputOnly).output))
         EXPECT_TRUE(row["factory"].asBool()) << row.toStyledString();
+}
+
+TEST_F(KeysCommandTest, TheLeftButtonMovesOnlyOnceAnotherKeyHoldsIt)
+{
+    ASSERT_EQ(run("--simulate=ms keys set ms mouse_key_back mouse_key_left").exitCode, 0);
+    const Result moved = run("--simulate=ms keys set ms 0 mouse_key_right");
+    EXPECT_EQ(moved.exitCode, 0) << moved.output;
+    EXPECT_EQ(shownKey("--simulate=ms ms", 0)["assignment"].asString(), "mouse_key_right");
+    // Now the back button holds the only left button.
+    EXPECT_EQ(run("--simulate=ms keys set ms 4 media_play").exitCode, 1);
+    EXPECT_EQ(shownKey("--simulate=ms ms", 4)["assignment"].asString(), "mouse_key_left");
 }
 
 TEST_F(KeysCommandTest, TheUsageNamesBothKeysCommands)

@@ -112,6 +112,49 @@ TEST_F(ProfileCommandTest, SelectingOnTheAttachedMouseWritesThatProfile)
     EXPECT_TRUE(listed("mouse")[1]["selected"].asBool());
 }
 
+// A macro of `events` key events, as the macro page saves them.
+void writeMacro(const std::filesystem::path& file, int events)
+{
+    Json::Value macro;
+    macro["MacroName"] = "Long";
+    macro["Guid"] = "long";
+    macro["Version"] = 64;
+    for (int i = 0; i < events; ++i) {
+        Json::Value event;
+        event["Action"] = i % 2 ? "up" : "down";
+        event["Button"] = 4;
+        event["Type"] = 10;
+        event["Delay"] = "10";
+        macro["Events"].append(event);
+    }
+    ASSERT_TRUE(writejsonFile(file, macro));
+}
+
+TEST_F(ProfileCommandTest, AProfileWhoseMacrosDoNotFitIsNotWrittenToTheMouse)
+{
+    // The mouse keeps 2048 bytes of macros: 600 events do not fit.
+    writeMacro(m_folder / "Long.mac", 600);
+    ASSERT_EQ(run("macro import mouse '" + (m_folder / "Long.mac").string() + "'").output, "Long\n");
+    // Profile 2 plays it on the back button; the files alone, as a user
+    // may have left them.
+    ASSERT_EQ(run("profile new mouse").output, "profile2\n");
+    ASSERT_EQ(run("profile select mouse profile2").exitCode, 0);
+    ASSERT_EQ(run("keys set mouse mouse_key_back Long").exitCode, 0);
+    ASSERT_EQ(run("profile select mouse profile1").exitCode, 0);
+    // The mouse on profile 1, with an effect profile 2 does not have.
+    const int effect = readjsonFile(profileFile("mouse", listed("mouse")[1]["id"].asString()))["Device"][0]
+                               ["LightInfo"]["SelectItem"].asInt() == 3 ? 4 : 3;
+    ASSERT_EQ(run("--simulate=ms lighting ms --effect " + std::to_string(effect)).exitCode, 0);
+    const Json::Value before = parseJsonText(run("--simulate=ms show ms").output)["device"];
+
+    const Result refused = CliFolderTest::run("--simulate=ms profile select ms profile2");
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(vantorix::testing::contains(refused.output, "its macros do not fit into the device's macro memory"))
+        << refused.output;
+    EXPECT_EQ(parseJsonText(run("--simulate=ms show ms").output)["device"], before) << "the mouse was written";
+    EXPECT_TRUE(listed("mouse")[0]["selected"].asBool()) << "the list left the profile the mouse keeps";
+}
+
 } // namespace
 
 // A list file that cannot be read is set aside; the profiles beside it are

@@ -18,7 +18,7 @@ TEST(DpiScale, PositionsShowTheirDpi)
     const Row rows[] = {
         {kTwoRange, 0, 100},   {kTwoRange, 48, 4900}, {kTwoRange, 49, 5100},
         {kTwoRange, 73, 9900}, {kOneRange, 0, 50},    {kOneRange, 49, 2500},
-        {kOneRange, 100, 5050},
+        {kOneRange, 100, 5050}, {kTwoRange, 523, 9900}, {kTwoRange, -1, 100},
     };
     for (const Row& row : rows)
         EXPECT_EQ(DpiOfPosition(row.scale, row.position), row.dpi) << row.position;
@@ -42,7 +42,7 @@ TEST(DpiScale, TypedTextRoundsDownAndReadsOnlyItsLeadingDigits)
     };
     const Row rows[] = {
         {"", 0}, {"abc", 0}, {"40", 0}, {"199", 0}, {"4950", 48}, {"5000", 48},
-        {"5299", 49}, {"5300", 50}, {"1600dpi", 15}, {"99999999999999999999", 5023},
+        {"5299", 49}, {"5300", 50}, {"1600dpi", 15}, {"99999", 73}, {"99999999999999999999", 73},
     };
     for (const Row& row : rows)
         EXPECT_EQ(PositionOfDpiText(kTwoRange, row.text), row.position) << row.text;

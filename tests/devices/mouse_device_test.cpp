@@ -193,7 +193,7 @@ TEST_F(MouseDeviceTest, SettingsRecordCarriesLightingStagesRateScreenAndCorrecti
     light.green = 0x22;
     light.blue = 0x33;
     mouse->SetLightSetting(light);
-    mouse->setDpiStages({{1, 0, 7, 7, 255, 0, 0}, {1, 1, 60, 50, 0, 255, 0}, {0, 0, 300, 300, 1, 2, 3}});
+    mouse->setDpiStages({{1, 0, 7, 7, 255, 0, 0}, {1, 1, 60, 50, 0, 255, 0}, {0, 0, 73, 73, 1, 2, 3}});
     mouse->setPollingRate(3);
     mouse->setActiveStage(1);
 
@@ -204,7 +204,7 @@ TEST_F(MouseDeviceTest, SettingsRecordCarriesLightingStagesRateScreenAndCorrecti
     const Bytes head{0, 0, 3, 3, 1, 0, 0x11, 0x22, 0x33, 0, 0, 3, 1, 0};
     const Bytes stages{1, 0, 7, 0, 7, 0, 255, 0, 0,       //
                        1, 1, 60, 0, 50, 0, 0, 255, 0,     //
-                       0, 0, 0x2C, 1, 0x2C, 1, 1, 2, 3};  // the last two stages stay zero
+                       0, 0, 73, 0, 73, 0, 1, 2, 3};      // the last two stages stay zero
     const Bytes tail{1, 0x80, 0x07, 0x38, 0x04, 4, 8};
     std::copy(head.begin(), head.end(), expected.begin());
     std::copy(stages.begin(), stages.end(), expected.begin() + 14);
@@ -492,6 +492,32 @@ TEST_F(MouseDeviceTest, NotificationCodesReachTheModel)
     ASSERT_TRUE(clock.runUntil([&] { return !observer.readBackDelays.empty(); }));
     EXPECT_EQ(observer.readBackDelays.front(), 50);
     mouse->DetachEventInterface(Link::Cable);
+}
+
+TEST_F(MouseDeviceTest, AProfileFilesValuesBeyondTheMouseAreHeldToItsRanges)
+{
+    ready();
+    // A profile file edited by hand, or by an older program.
+    Json::Value profile = readjsonFile(mouse->profileData()->profilePath());
+    Json::Value& device = profile["Device"][0];
+    device["DPIStages"]["StageDPIs"][0]["StageDPIX"] = 523;
+    device["DPIStages"]["StageDPIs"][0]["StageDPIY"] = 60000;
+    device["DPIStages"]["StageActive"] = 9;
+    ASSERT_TRUE(writejsonFile(mouse->profileData()->profilePath(), profile));
+    ASSERT_EQ(mouse->LoadProfile(), 1);
+
+    const int highest = mouse->dpiScale().highestPosition;
+    ASSERT_EQ(highest, 73);
+    EXPECT_EQ(mouse->dpiStages()[0].dpiX, highest) << "shown beyond the slider";
+    EXPECT_EQ(mouse->dpiStages()[0].dpiY, highest);
+    EXPECT_EQ(mouse->activeStage(), 4);
+    ASSERT_EQ(mouse->WriteDeviceSettings(0, 0, 1, 0, 0), 1);
+    namespace mr = mouse_record;
+    const Bytes stage = area(sim::FirmwareArea::Settings, mr::kStagesAt + mr::kStageXAt, 2);
+    EXPECT_EQ(stage[0] | stage[1] << 8, highest) << "the mouse got a position beyond its highest";
+    EXPECT_EQ(area(sim::FirmwareArea::Settings, mr::kActiveStageAt, 1)[0], 4);
+    mouse->SaveProfile();
+    EXPECT_EQ(savedProfile()["DPIStages"]["StageDPIs"][0]["StageDPIX"].asInt(), highest);
 }
 
 TEST_F(MouseDeviceTest, PageChangesReachTheProfileUnderItsKeys)

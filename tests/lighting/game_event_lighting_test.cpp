@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,48 +49,68 @@ protected:
 
 } // namespace
 
-TEST_F(GameEventLightingTest, ReturnsToTheStoredEffectFiveSecondsLater)
+bool saves(const LightChange& change)
+{
+    return std::find(change.steps.begin(), change.steps.end(), LightStep::SaveProfile) != change.steps.end();
+}
+
+TEST_F(GameEventLightingTest, ShowsTheEventUnsavedAndTheUsersOwnEffectFiveSecondsLater)
 {
     events.onGameEvent(0, 6);
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0].setting.selectItem, 6);
-    // 25 lasts only while something drives it, so effect 1 is kept instead.
-    EXPECT_EQ(ran[0].setting.oldLedMode, 1);
     EXPECT_EQ(ran[0].steps.front(), LightStep::ClearFollow);
+    EXPECT_FALSE(saves(ran[0])) << "the event's effect reached the profile file";
     EXPECT_EQ(editor.GetEffect(), 6);
 
     clock.advance(4999ms);
     EXPECT_EQ(ran.size(), 1u);
     clock.advance(1ms);
     ASSERT_EQ(ran.size(), 2u);
-    EXPECT_EQ(ran[1].setting.selectItem, 1);
-    EXPECT_EQ(editor.GetEffect(), 1);
-    EXPECT_EQ(editor.setting().selectItem, 1);
+    // Effect 25 is the user's: it comes back as it was, saved over anything
+    // saved meanwhile.
+    EXPECT_EQ(ran[1].setting.selectItem, 25);
+    EXPECT_EQ(ran[1].setting.oldLedMode, 9);
+    EXPECT_TRUE(saves(ran[1]));
+    EXPECT_EQ(editor.GetEffect(), 25);
+    EXPECT_EQ(editor.setting().selectItem, 25);
     EXPECT_FALSE(events.restorePending());
 }
 
-TEST_F(GameEventLightingTest, EffectToRestoreDependsOnWhatShowed)
+TEST_F(GameEventLightingTest, TheUsersEffectComesBackWhateverTheEventsAndTheirOrder)
 {
-    struct Case {
-        int shown;
+    struct Event {
         int phase;
-        int restored;
+        int effect;
+    };
+    struct Case {
+        int user;
+        std::vector<Event> events;
     };
     const Case cases[] = {
-        {7, 0, 7}, {20, 0, 20}, {0, 0, 1}, {21, 0, 1},
-        // Phases 1 and 2 leave the stored effect as it was.
-        {7, 1, 9}, {7, 2, 9},
+        {5, {{0, 6}, {0, 7}}},         // a start, then a kill: both phase 0
+        {5, {{0, 7}}},                 // a lone kill
+        {5, {{1, 7}, {2, 3}}},         // later phases with no start before them
+        {0, {{0, 6}}},                 // the user's dark effect stays the user's
+        {21, {{0, 6}, {2, 8}}},        // above 20 too
+        {5, {{7, 6}, {0, 8}}},         // an unknown phase first still starts the run
     };
     for (const Case& c : cases) {
-        show(c.shown);
+        show(c.user);
         ran.clear();
-        events.onGameEvent(c.phase, 3);
-        ASSERT_EQ(ran.size(), 1u);
-        EXPECT_EQ(ran[0].setting.selectItem, 3);
-        EXPECT_EQ(ran[0].setting.oldLedMode, c.restored) << c.shown << " phase " << c.phase;
-        clock.advance(5s);
-        ASSERT_EQ(ran.size(), 2u);
-        EXPECT_EQ(ran[1].setting.selectItem, c.restored);
+        for (const Event& e : c.events) {
+            events.onGameEvent(e.phase, e.effect);
+            clock.advance(2s);
+        }
+        for (const LightChange& change : ran)
+            EXPECT_FALSE(saves(change)) << c.user;
+        const std::size_t shown = ran.size();
+        clock.advance(3s);
+        ASSERT_EQ(ran.size(), shown + 1) << c.user;
+        EXPECT_EQ(ran.back().setting.selectItem, c.user);
+        EXPECT_EQ(editor.GetEffect(), c.user);
+        // A new run keeps the user's effect afresh.
+        EXPECT_FALSE(events.restorePending());
     }
 }
 
@@ -104,7 +125,7 @@ TEST_F(GameEventLightingTest, EveryEventRestartsTheFiveSeconds)
     EXPECT_EQ(ran.size(), 1u);
     clock.advance(1ms);
     ASSERT_EQ(ran.size(), 2u);
-    EXPECT_EQ(ran[1].setting.selectItem, 1);
+    EXPECT_EQ(ran[1].setting.selectItem, 25);
 }
 
 TEST_F(GameEventLightingTest, EffectTheDeviceDoesNotListIsRefused)

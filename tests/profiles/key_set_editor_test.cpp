@@ -180,25 +180,32 @@ TEST(KeySetEditorTest, ShowingAndRebuildingStoredAssignments)
     }
 }
 
-TEST(KeySetEditorTest, BuildingFromTheEditsCutsEachNumberToItsField)
+TEST(KeySetEditorTest, BuildingFromTheEditsHoldsEachNumberToItsField)
 {
     KeySetEditor editor = editorShowing(kEsc);
     editor.selectFunction(FunctionType::Wheel);
     editor.state().wheel = {1, 0, 3, 5};
     EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x12, 0x35, 0x80})) << "wheel down by 0";
+    editor.state().wheel = {1, 500, 3, 5};
+    EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x12, 0x35, 0x80})) << "wheel down by all 128";
+    EXPECT_EQ(editor.state().wheel.count, 128);
 
+    // A typed number beyond its field is held at the field's end, and the
+    // editor shows what was built, not a wrapped value.
     editor.selectFunction(FunctionType::Swing);
-    editor.state().swing = {0, 200, 17, 18};
-    EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x11, 0x12, 200 & 0x7F}));
+    editor.state().swing = {0, 200, 17, -3};
+    EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x11, 0xF0, 0x7F}));
+    EXPECT_EQ(editor.state().swing, (MotionFields{0, 127, 15, 0}));
 
     // No direction chosen: the count stays as stored.
     editor.state().swing = {std::nullopt, 3, 0, 0};
-    EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x11, 0x00, 200 & 0x7F}));
+    EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x11, 0x00, 0x7F}));
 
     editor.selectFunction(FunctionType::Fire);
     editor.state().fireInterval = 300;
-    editor.state().fireCount = 2;
-    EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x14, 300 & 0xFF, 2}));
+    editor.state().fireCount = -2;
+    EXPECT_EQ(editor.BuildAssignment().assignment, (KeyAssignment{0x14, 0xFF, 0}));
+    EXPECT_EQ(editor.state().fireInterval, 255);
 
     editor.selectFunction(FunctionType::Default);
     EXPECT_EQ(editor.BuildAssignment().assignment, kEsc) << "the default page builds the default";

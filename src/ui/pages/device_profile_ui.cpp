@@ -1,5 +1,7 @@
 #include "device_profile_ui.h"
 
+#include <utility>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemWatcher>
@@ -24,6 +26,7 @@ const QString kUndo = QStringLiteral("device_undo_btn");
 // Messages.
 const QString kNameTaken = QStringLiteral("message_text_5");
 const QString kMacrosTooLarge = QStringLiteral("message_text_16");
+const QString kProfileMacrosDoNotFit = QStringLiteral("profile_macros_do_not_fit");
 const QString kRestoreQuestion = QStringLiteral("message_text_22");
 const QString kDeleteQuestion = QStringLiteral("profile_delete_question_text");
 const QString kImportRefused = QStringLiteral("profile_import_refused_text");
@@ -94,11 +97,7 @@ CDeviceProfileUI::CDeviceProfileUI(DevicePageView& page, const Skin& skin, Timer
         connect(m_combo, &QComboBox::activated, this, [this](int index) { m_list.setCurrent(index); });
     // Macros that did not fit are told once the write is back; any other
     // failure the page tells.
-    connect(&page.writes(), &DeviceWriteQueue::jobFinished, this, [this] {
-        if (const int events = m_macrosTooLarge->exchange(0); events > 0)
-            m_desktop.tell(m_skin.texts().text(kMacrosTooLarge).arg(events), TextIs::Finished,
-                           MessageButtons::Notice);
-    });
+    connect(&page.writes(), &DeviceWriteQueue::jobFinished, this, &CDeviceProfileUI::tellWriteOutcome);
     setDesktop(std::move(desktop));
     // The command line tool edits the same files while the window runs. The
     // folder is watched, not the list: a save replaces the list's file.
@@ -392,18 +391,50 @@ void CDeviceProfileUI::postProfileWrite(std::function<ProfileWriteResult(CQuillo
 {
     CQuillonUSBDevice* device = &m_page.device();
     const ScreenSize screen = m_page.context().screen;
-    std::shared_ptr<std::atomic<int>> tooLarge = m_macrosTooLarge;
+    std::shared_ptr<WriteOutcome> outcome = m_outcome;
     m_page.postWrite(
-        [device, screen, write = std::move(write), tooLarge] {
+        [device, screen, write = std::move(write), outcome] {
             const ProfileWriteResult written = write(*device, screen);
             const int macros = written.macros.value_or(0);
-            if (macros > 0)
-                tooLarge->store(macros);
-            // Macros that do not fit are told by count, not as a failed write.
+            if (macros > 0) {
+                std::lock_guard lock(outcome->lock);
+                outcome->macrosTooLarge = macros;
+                outcome->refused = written.refused;
+                outcome->keptProfile = device->GetProfileName();
+            }
+            // Macros that do not fit are told by count, not as a failed
+            // write; a refused profile sent nothing that could fail.
+            if (written.refused)
+                return 1;
             const bool failed = written.settings != 1 || macros < 0 || written.keys.value_or(1) != 1;
             return failed ? -1 : 1;
         },
         std::move(key));
+}
+
+void CDeviceProfileUI::tellWriteOutcome()
+{
+    WriteOutcome told;
+    {
+        std::lock_guard lock(m_outcome->lock);
+        told.macrosTooLarge = std::exchange(m_outcome->macrosTooLarge, 0);
+        told.refused = std::exchange(m_outcome->refused, false);
+        told.keptProfile = std::move(m_outcome->keptProfile);
+    }
+    if (told.macrosTooLarge <= 0)
+        return;
+    if (!told.refused) {
+        m_desktop.tell(m_skin.texts().text(kMacrosTooLarge).arg(told.macrosTooLarge), TextIs::Finished,
+                       MessageButtons::Notice);
+        return;
+    }
+    // The device kept its profile: so does the bar.
+    if (const int kept = m_list.IndexOf(told.keptProfile); kept >= 0 && kept != m_list.current()) {
+        m_list.Select(kept);
+        showSelection(kept);
+    }
+    m_desktop.tell(m_skin.texts().text(kProfileMacrosDoNotFit).arg(told.macrosTooLarge), TextIs::Finished,
+                   MessageButtons::Notice);
 }
 
 } // namespace vantorix::ui

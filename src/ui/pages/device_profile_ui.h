@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QComboBox>
@@ -132,9 +133,16 @@ private:
     QPointer<QLineEdit> m_nameEdit;
     QPointer<QWidget> m_menu;
     QPointer<QWidget> m_undo;
-    // Events of macros that did not fit, from the last profile write; the
-    // write's thread sets it, the UI thread tells it.
-    std::shared_ptr<std::atomic<int>> m_macrosTooLarge = std::make_shared<std::atomic<int>>(0);
+    // What the last profile write left to tell: the write's thread sets it,
+    // the UI thread tells it.
+    struct WriteOutcome {
+        std::mutex lock;
+        int macrosTooLarge = 0;  // events of macros that did not fit
+        bool refused = false;    // so nothing was written
+        std::string keptProfile; // the profile the device kept then
+    };
+    std::shared_ptr<WriteOutcome> m_outcome = std::make_shared<WriteOutcome>();
+    void tellWriteOutcome();
 };
 
 } // namespace vantorix::ui

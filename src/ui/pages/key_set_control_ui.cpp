@@ -49,6 +49,7 @@ const QString kRepeatRow = QStringLiteral("keyset_macro_cycle_layout");
 const QString kFunctionTextPrefix = QStringLiteral("keyset_function_");
 const QString kPlaybackTextPrefix = QStringLiteral("keyset_playback_");
 const QString kMacrosTooLarge = QStringLiteral("message_text_16");
+const QString kOnlyLeftButton = QStringLiteral("message_text_6");
 
 // Each apply carries the whole key list: a waiting one is replaced.
 const std::string kStoreWriteKey = "keys:store";
@@ -304,6 +305,10 @@ void CKeySetControlUI::SelectKey(int key)
 {
     if (key < 0 || key >= static_cast<int>(m_keys.size()))
         return;
+    if (IsOnlyLeftButton(DeviceKeys{m_editor.pageKind(), m_keys, {}}, static_cast<std::size_t>(key))) {
+        tell(m_skin.texts().text(kOnlyLeftButton));
+        return;
+    }
     m_selectedKey = key;
     LoadAssignment(m_keys[static_cast<std::size_t>(key)]);
 }
@@ -458,6 +463,16 @@ void CKeySetControlUI::apply()
     EnableButtons(true);
 }
 
+void CKeySetControlUI::tell(const QString& text)
+{
+    if (m_tell)
+        m_tell(text);
+    else
+        ShowMessageBox(m_page.context().messageOwner ? m_page.context().messageOwner : window(), QString(), text,
+                       m_page.context().windowDpi ? m_page.context().windowDpi() : 96, TextIs::Finished,
+                       MessageButtons::Notice);
+}
+
 void CKeySetControlUI::saveFinished()
 {
     if (!m_saveOutcome->finished.exchange(false))
@@ -466,13 +481,7 @@ void CKeySetControlUI::saveFinished()
     if (macros > 0) {
         // Nothing was written: the key gets its default back and the user
         // may try again.
-        const QString text = m_skin.texts().text(kMacrosTooLarge).arg(macros);
-        if (m_tell)
-            m_tell(text);
-        else
-            ShowMessageBox(m_page.context().messageOwner ? m_page.context().messageOwner : window(), QString(), text,
-                           m_page.context().windowDpi ? m_page.context().windowDpi() : 96, TextIs::Finished,
-                           MessageButtons::Notice);
+        tell(m_skin.texts().text(kMacrosTooLarge).arg(macros));
         ShowDefault();
         apply();
         return;

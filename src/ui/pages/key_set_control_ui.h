@@ -29,7 +29,8 @@ class CKeySetControlUI : public QWidget {
     Q_OBJECT
 public:
     static constexpr char kLayoutFile[] = "XML/CustomControlXML/KeySetControl.ui";
-    // Told when the macros do not fit into the device: the finished text.
+    // Notices for the user (the macros do not fit, the only left button):
+    // the finished text.
     using Tell = std::function<void(const QString& text)>;
 
     // The page must show a keyboard or a mouse and outlive the control (it
@@ -90,6 +91,8 @@ private:
     void functionPicked(int item);
     void playbackPicked(int item);
     void saveFinished();
+    // A notice for the user (the test's teller when it set one).
+    void tell(const QString& text);
     // The keyboard's key tool tips after a change; the caller holds the
     // model lock.
     void showKeyNames();

@@ -1,5 +1,7 @@
 #include "shoot_control_ui.h"
 
+#include <climits>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -27,11 +29,13 @@ constexpr int kKeysKeyPage = 1;
 constexpr int kRecoilKeyPage = 2;
 const QString kShootFilter = QStringLiteral("Shoot Files(*.shoot)");
 
+// Text that is not a number reads as 0; a number too long for an int is
+// held at its end, for the bullet's ranges to take.
 int numberOf(const QLineEdit* edit)
 {
     bool ok = false;
-    const int value = edit ? edit->text().toInt(&ok) : 0;
-    return ok ? value : 0;
+    const long long value = edit ? edit->text().trimmed().toLongLong(&ok) : 0;
+    return ok ? static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)) : 0;
 }
 
 // Draws a gun's pattern as the path the pointer is pulled along, one dot a
@@ -243,12 +247,11 @@ void CShootControlUI::SaveBullet()
     followDeviceFolders();
     const RecoilBullet shot{numberOf(m_sideways), numberOf(m_vertical), numberOf(m_delay),
                             m_left && m_left->isChecked(), m_up && m_up->isChecked()};
-    // A failed write has been told by the file layer; the field shows what
-    // the file still holds.
-    if (!m_patterns.SaveBullet(m_gun, m_bullet, shot))
-        ShowBullet();
-    else if (m_display && m_display->currentWidget())
-        m_display->currentWidget()->update();
+    // The fields show what the file holds now: the numbers held to what the
+    // mouse takes, or (a failed write has been told by the file layer) the
+    // old bullet.
+    m_patterns.SaveBullet(m_gun, m_bullet, shot);
+    ShowBullet();
 }
 
 void CShootControlUI::ResetGun()
