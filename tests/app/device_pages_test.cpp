@@ -24,6 +24,7 @@
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
+#include "ui/pages/key_set_control_ui.h"
 #include "ui/pages/key_tool_tips.h"
 #include "ui/pages/mouse_settings_panel.h"
 #include "ui/pages/light_control_ui.h"
@@ -455,3 +456,25 @@ TEST_F(AllPagesTest, LogoAndLedButtonsNameTheCurrentEffect)
 }
 
 } // namespace
+
+// A row of the mouse's key list picks its button for the key editor, and the
+// row of the button being edited shows it, whichever way the button was picked.
+TEST_F(MousePageTest, AKeyListRowPicksItsButtonAndShowsWhileEdited)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    select(page);
+    pageControl<QAbstractButton>(page, "key_Op_tab")->click();
+    auto* row = pageControl<QAbstractButton>(page, "device_setkeyinfo_row_2");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(waitFor([&] { return row->isVisible(); }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return page->keySetControl()->selectedKey() == 2; }));
+    EXPECT_TRUE(row->isChecked());
+
+    // The right button picked in the picture: its row shows instead.
+    QTest::mouseClick(page->keyButton(1), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page->keySetControl()->selectedKey() == 1; }));
+    EXPECT_TRUE(pageControl<QAbstractButton>(page, "device_setkeyinfo_row_1")->isChecked());
+    EXPECT_FALSE(row->isChecked());
+}
