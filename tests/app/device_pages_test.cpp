@@ -457,6 +457,35 @@ TEST_F(AllPagesTest, LogoAndLedButtonsNameTheCurrentEffect)
 
 } // namespace
 
+// Both keyboards side by side: only the one with a screen offers a Screen tab.
+class TwoKeyboardsTest : public DevicePagesTest {
+protected:
+    TwoKeyboardsTest() : DevicePagesTest("kb-a,kb-b") {}
+};
+
+TEST_F(TwoKeyboardsTest, OnlyAKeyboardWithAScreenShowsTheScreenTab)
+{
+    std::vector<ui::DevicePageView*> pages;
+    ASSERT_TRUE(waitFor([&] {
+        pages.clear();
+        for (const auto& item : window->deviceManager().items())
+            if (item.shown && item.ready)
+                pages.push_back(window->deviceList().pageOf(item.device));
+        return pages.size() == 2;
+    }));
+    int withScreen = 0;
+    for (ui::DevicePageView* page : pages) {
+        select(page);
+        const auto& keyboard = static_cast<const CQuillonKeyboardDevice&>(page->device());
+        auto* tab = pageControl(page, "screen_Op_tab");
+        ASSERT_TRUE(tab);
+        const bool hasScreen = waitFor([&] { return keyboard.screen().geometry().has_value(); });
+        withScreen += hasScreen;
+        EXPECT_TRUE(waitFor([&] { return tab->isVisible() == hasScreen; })) << "screen: " << hasScreen;
+    }
+    EXPECT_EQ(withScreen, 1);
+}
+
 // A row of the mouse's key list picks its button for the key editor, and the
 // row of the button being edited shows it, whichever way the button was picked.
 TEST_F(MousePageTest, AKeyListRowPicksItsButtonAndShowsWhileEdited)
