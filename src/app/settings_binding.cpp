@@ -15,7 +15,8 @@ SettingsBinding::SettingsBinding(CMainWnd& window, HidBackend& backend, const ui
     : QObject(&window), m_window(window), m_backend(backend), m_skin(skin)
 {
     window.setEditorHandler(EditorArea::Settings, [this](const ui::Notification& n, int) {
-        if (n.senderName == QLatin1String("setbtn"))
+        // The gear of the caption and the tray menu's item open the one window.
+        if (n.senderName == QLatin1String("setbtn") || n.senderName == QLatin1String("setwnd_menu"))
             openSettingsWindow();
     });
     if (LightingAnnouncer* bus = LightingAnnouncer::onBus())

@@ -82,6 +82,7 @@ constexpr ModeRow kPadRows[] = {
     {2, 2, I, I, I, I, I, O, kSameMode},
     {4, 4, I, I, I, I, I, O, kSameMode},
     {3, 3, O, I, I, I, O, O, kSameMode},
+    {6, 7, I, I, I, I, I, I}, // flow and pairs
     {8, 8, O, O, O, O, O, O, kSameMode},
 };
 constexpr ModeRow kPadOther{0, 0, O, O, O, O, O, O};

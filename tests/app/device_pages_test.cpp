@@ -24,6 +24,7 @@
 #include "ui/pages/device_list_view.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_view.h"
+#include "ui/pages/key_set_control_ui.h"
 #include "ui/pages/key_tool_tips.h"
 #include "ui/pages/mouse_settings_panel.h"
 #include "ui/pages/light_control_ui.h"
@@ -526,3 +527,54 @@ TEST_F(AllPagesTest, LogoAndLedButtonsNameTheCurrentEffect)
 }
 
 } // namespace
+
+// Both keyboards side by side: only the one with a screen offers a Screen tab.
+class TwoKeyboardsTest : public DevicePagesTest {
+protected:
+    TwoKeyboardsTest() : DevicePagesTest("kb-a,kb-b") {}
+};
+
+TEST_F(TwoKeyboardsTest, OnlyAKeyboardWithAScreenShowsTheScreenTab)
+{
+    std::vector<ui::DevicePageView*> pages;
+    ASSERT_TRUE(waitFor([&] {
+        pages.clear();
+        for (const auto& item : window->deviceManager().items())
+            if (item.shown && item.ready)
+                pages.push_back(window->deviceList().pageOf(item.device));
+        return pages.size() == 2;
+    }));
+    int withScreen = 0;
+    for (ui::DevicePageView* page : pages) {
+        select(page);
+        const auto& keyboard = static_cast<const CQuillonKeyboardDevice&>(page->device());
+        auto* tab = pageControl(page, "screen_Op_tab");
+        ASSERT_TRUE(tab);
+        const bool hasScreen = waitFor([&] { return keyboard.screen().geometry().has_value(); });
+        withScreen += hasScreen;
+        EXPECT_TRUE(waitFor([&] { return tab->isVisible() == hasScreen; })) << "screen: " << hasScreen;
+    }
+    EXPECT_EQ(withScreen, 1);
+}
+
+// A row of the mouse's key list picks its button for the key editor, and the
+// row of the button being edited shows it, whichever way the button was picked.
+TEST_F(MousePageTest, AKeyListRowPicksItsButtonAndShowsWhileEdited)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    select(page);
+    pageControl<QAbstractButton>(page, "key_Op_tab")->click();
+    auto* row = pageControl<QAbstractButton>(page, "device_setkeyinfo_row_2");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(waitFor([&] { return row->isVisible(); }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return page->keySetControl()->selectedKey() == 2; }));
+    EXPECT_TRUE(row->isChecked());
+
+    // The right button picked in the picture: its row shows instead.
+    QTest::mouseClick(page->keyButton(1), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page->keySetControl()->selectedKey() == 1; }));
+    EXPECT_TRUE(pageControl<QAbstractButton>(page, "device_setkeyinfo_row_1")->isChecked());
+    EXPECT_FALSE(row->isChecked());
+}

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "devicelink/mouse_settings_record.h"
@@ -266,6 +267,37 @@ TEST_F(ProfileBarTest, AProfileWhoseMacrosDoNotFitIsRefusedAndTheMouseKeepsItsPr
     skin->texts().load(QStringLiteral("lan_en.xml"));
     std::filesystem::remove(folder / "macro.config");
     std::filesystem::remove(folder / "long.mac");
+}
+
+// A name longer than 32 characters (the rule is 128 bytes) is kept whole,
+// and so is the copy of such a profile when it is confirmed with the tick.
+TEST_F(ProfileBarTest, LongNamesAreKeptWholeByTheNameBox)
+{
+    ui::DevicePageView* page = readyMousePage();
+    ASSERT_TRUE(page);
+    ui::CDeviceProfileUI* bar = ui::CDeviceProfileUI::of(page);
+    QComboBox* combo = bar->combo();
+    auto* edit = ui::findControl<QLineEdit>(page, QStringLiteral("device_profile_name_edit"));
+    ASSERT_TRUE(edit);
+    click(page, "device_copy_btn");
+    const QString name = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789ABCD"); // 40 characters
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    click(page, "device_profile_edit_save_btn");
+    ASSERT_TRUE(waitFor([&] { return combo->currentText() == name; })) << combo->currentText().toStdString();
+
+    click(page, "device_copy_btn");
+    const QString copy = name + QStringLiteral(" copy");
+    const int last = combo->count() - 1;
+    ASSERT_EQ(combo->itemText(last), copy);
+    combo->setCurrentIndex(last);
+    emit combo->activated(last);
+    ASSERT_TRUE(waitFor([&] { return edit->text() == copy && !page->writes().busy(); }))
+        << edit->text().toStdString();
+    click(page, "device_profile_edit_save_btn");
+    QTest::qWait(20);
+    EXPECT_EQ(combo->currentText(), copy) << "the tick renamed the copy to what the box cut";
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(ProfileBarTest, BothRestoreButtonsAskFirst)

@@ -107,6 +107,32 @@ TEST_F(RecoilPageTest, BulletsAreEditedIntoTheGunsFileAndWrittenToTheMouse)
     skin->texts().load(QStringLiteral("lan_en.xml"));
 }
 
+// "Save to mouse" right after a tick or a number typed, the number box still
+// in focus: the mouse gets what the page shows.
+TEST_F(RecoilPageTest, SaveToMouseTakesWhatThePageShows)
+{
+    ui::DevicePageView* page = readyPage(DeviceKind::Mouse);
+    ASSERT_TRUE(page);
+    ui::CShootControlUI* shoot = page->shootControl();
+    answerBoxes();
+    select(page);
+    click(page, "key_Op_tab");
+    click(page, "shoot_open_btn");
+    click(page, "shoot_gun_op_1");
+    click(page, "shootdate_reset_btn");
+    click(page, "bullet_op_3");
+    const RecoilBullet before = shoot->patterns().ShowBullet(1, 3);
+    auto* up = pageControl<QCheckBox>(page, "bullet_y_check");
+    up->click();
+    pageControl<QLineEdit>(page, "bullet_x_eidt")->setText(QString::number(before.sideways + 5));
+    click(page, "shootdate_save_btn");
+
+    const RecoilBullet expected{before.sideways + 5, before.vertical, before.delay, before.left, !before.up};
+    EXPECT_EQ(shoot->patterns().ShowBullet(1, 3), expected) << "the upload reads the bullets kept";
+    EXPECT_TRUE(waitFor([&] { return !page->writes().busy(); }));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(" / ")).toStdString();
+}
+
 TEST_F(RecoilPageTest, ResetImportAndExportWorkOnTheSelectedGunAndABadFileIsRefusedAndTold)
 {
     ui::DevicePageView* page = readyPage(DeviceKind::Mouse);

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 
 #include "../online/loopback_server.h"
@@ -73,6 +75,28 @@ TEST_F(SettingsBindingTest, GearOpensOneSettingsWindowThatAsksAboutWhatIsAttache
     EXPECT_TRUE(inspected);
     // The attached mouse's firmware row and the program's row, each with its version.
     EXPECT_EQ(keys, (std::vector<std::string>{"ORBEX_1_QT72M01A_MS_1 105", "ORBEX_0_ALL_R40_BX6_BX5_1 1000"}));
+}
+
+// The tray menu's item opens the same window as the gear.
+class TraySettingsTest : public testing::MainWndFixture {
+protected:
+    TraySettingsTest() : MainWndFixture("none", testing::Desktop{true, false}) {}
+};
+
+TEST_F(TraySettingsTest, TrayMenuSettingsItemOpensTheSettingsWindow)
+{
+    ASSERT_TRUE(waitFor([&] { return window->trayMenu() != nullptr; }));
+    QAction* item = window->trayMenu()->findChild<QAction*>(QStringLiteral("setwnd_menu"));
+    ASSERT_NE(item, nullptr);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* settings = qobject_cast<ui::CSetWnd*>(QApplication::activeModalWidget());
+        opened = settings != nullptr;
+        if (settings)
+            settings->tryClose();
+    });
+    item->trigger();
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

@@ -97,6 +97,9 @@ const Row kRows[] = {
     {kPad, 0, {"111111", false, false, true, true, true, false, DirectionLabels::OutsideToInside}},
     {kPad, 1, {"000110", false, false, true, true, true, true, DirectionLabels::OutsideToInside}},
     {kPad, 5, {"000000", false, false, true, true, true, false, DirectionLabels::OutsideToInside}},
+    // Flow and pairs move coloured light along the LEDs at a speed and in a direction.
+    {kPad, 6, {"111111", false, false, true, true, true, false, DirectionLabels::OutsideToInside}},
+    {kPad, 7, {"111111", false, false, true, true, true, false, DirectionLabels::OutsideToInside}},
     {kPad, 8, {"000000", false, false, true, true, true, true, DirectionLabels::OutsideToInside}},
     // The hub table has no direction column and no same-mode offer.
     {DeviceKind::Hub, 1, {"011100", false, false, true, true, true, true, DirectionLabels::OutsideToInside}},

@@ -98,7 +98,9 @@ TEST_F(DevicePageViewTest, EveryKindOpensOnTheFirstTabItHasAndShowsOnlyItsOwnTab
         std::vector<FunctionPage> tabs;
     };
     const Case cases[] = {
-        {kKeyboardRow, {Lighting, KeyAssignment, Macros, System, Screen}},
+        // The Screen tab waits until the keyboard is known to have a
+        // screen: nothing has been read from this one.
+        {kKeyboardRow, {Lighting, KeyAssignment, Macros, System}},
         {kMouseRow, {Lighting, KeyAssignment, Macros, System, Pointer}},
         {kPadRow, {Lighting}},
         {kHeadsetRow, {Lighting, HeadsetSound, VoiceEffects, VirtualSurround}},

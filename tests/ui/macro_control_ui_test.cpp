@@ -264,6 +264,28 @@ TEST_F(MacroControlTest, MenuItemsInsertAndRowOperationsSave)
     EXPECT_EQ(jsonSize(jsonMember(readjsonFile(macros().library().macroFilePath(0)), "Events")), 0u);
 }
 
+TEST_F(MacroControlTest, EnterInADelayCellConfirmsTheValueWithoutTheRowMenu)
+{
+    click("macro_btn_name_add");
+    QMenu* menu = macros().contextMenu();
+    ASSERT_TRUE(menu);
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String("left_click"))
+            action->trigger();
+    auto* list = control<QListWidget>("macro_action_list");
+    ASSERT_EQ(list->count(), 2);
+    list->setCurrentRow(0);
+    auto* delay = list->itemWidget(list->item(0))->findChild<QLineEdit*>(QStringLiteral("macro_delay"));
+    delay->setFocus();
+    delay->selectAll();
+    QTest::keyClicks(delay, QStringLiteral("120"));
+    QTest::keyClick(delay, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible()) << "Enter opened the row menu";
+    EXPECT_EQ(shownRows(), (QStringList{"Left button Press 120", "Left button Release 50"}));
+    menu->hide();
+}
+
 TEST_F(MacroControlTest, DeletingAMacroTheMouseUsesAsksTwiceAndARefusalKeepsIt)
 {
     click("macro_btn_name_add");

@@ -90,7 +90,23 @@ TEST_F(MusicWndTest, OpensOnTheSelectedGroup)
     EXPECT_EQ(slider("audio_b_slider"), 9);
     EXPECT_EQ(part<QSlider>(QStringLiteral("audio_g_slider"))->maximum(), 9);
     EXPECT_EQ(part<QLineEdit>(QStringLiteral("audio_edit_name1"))->text(), QStringLiteral("Calm"));
-    EXPECT_EQ(part<QLineEdit>(QStringLiteral("audio_edit_name3"))->text(), QStringLiteral("第三组"));
+    EXPECT_EQ(part<QLineEdit>(QStringLiteral("audio_edit_name3"))->text(), QStringLiteral("Group 3"))
+        << "a default name shows in the window's language";
+}
+
+TEST_F(MusicWndTest, DefaultNamesShowInTheWindowsLanguageAndAreKeptAsTheyWere)
+{
+    for (const auto& [language, shown] : {std::pair{"en", "Group 3"}, std::pair{"cn", "第三组"}}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(skin.texts().load(QStringLiteral("lan_%1.xml").arg(QLatin1String(language))));
+        MusicWnd& w = open(sampleSet());
+        auto* edit = part<QLineEdit>(QStringLiteral("audio_edit_name3"));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(shown));
+        edit->setFocus();
+        part(QStringLiteral("audio_edit_name1"))->setFocus();
+        EXPECT_EQ(w.styles().names[2], "第三组") << "the files keep the default name";
+    }
+    skin.texts().load(QStringLiteral("lan_en.xml"));
 }
 
 TEST_F(MusicWndTest, TabShowsItsColourAndSlidersWriteIntoIt)
@@ -116,12 +132,13 @@ TEST_F(MusicWndTest, ClearedNameTakesTheDefaultNameBack)
         const char* leaveTo;
         const char* typed;
         std::size_t group;
+        QString shown;
         QString expected;
     };
     const Row rows[] = {
-        {"audio_edit_name1", "audio_edit_name2", "", 0, QStringLiteral("第一组")},
-        {"audio_edit_name4", "audio_edit_name1", "", 3, QStringLiteral("第四组")},
-        {"audio_edit_name2", "audio_edit_name3", "Bass", 1, QStringLiteral("Bass")},
+        {"audio_edit_name1", "audio_edit_name2", "", 0, QStringLiteral("Group 1"), QStringLiteral("第一组")},
+        {"audio_edit_name4", "audio_edit_name1", "", 3, QStringLiteral("Group 4"), QStringLiteral("第四组")},
+        {"audio_edit_name2", "audio_edit_name3", "Bass", 1, QStringLiteral("Bass"), QStringLiteral("Bass")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.edit);
@@ -132,7 +149,7 @@ TEST_F(MusicWndTest, ClearedNameTakesTheDefaultNameBack)
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, QString::fromUtf8(row.typed));
         part(QLatin1String(row.leaveTo))->setFocus();
-        EXPECT_EQ(edit->text(), row.expected);
+        EXPECT_EQ(edit->text(), row.shown);
         EXPECT_EQ(QString::fromStdString(w.styles().names[row.group]), row.expected);
     }
 }

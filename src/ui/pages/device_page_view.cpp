@@ -62,7 +62,34 @@ std::string writeKey(const LightChange& change)
     return key;
 }
 
+// Pages that use no key of the device picture and need its room: the macro
+// editor's two columns beside the mouse; the macro list, the keyboard's
+// settings and the drawing window under the keyboard.
+struct PictureRoom {
+    const char* picture;
+    FunctionPage page;
+};
+constexpr PictureRoom kPictureHidden[] = {
+    {"mouse_picture_column", FunctionPage::Macros},
+    {"keyboard_device_key_light", FunctionPage::Macros},
+    {"keyboard_device_key_light", FunctionPage::System},
+    {"keyboard_device_key_light", FunctionPage::Screen},
+};
+
 } // namespace
+
+void DevicePageView::showDevicePicture(FunctionPage page)
+{
+    for (const char* name : {"mouse_picture_column", "keyboard_device_key_light"}) {
+        QWidget* picture = findControl(this, QLatin1String(name));
+        if (!picture)
+            continue;
+        bool hidden = false;
+        for (const PictureRoom& room : kPictureHidden)
+            hidden = hidden || (room.page == page && qstrcmp(room.picture, name) == 0);
+        picture->setVisible(!hidden);
+    }
+}
 
 const std::array<const char*, kFunctionPageCount>& DevicePageView::operationTabNames()
 {
@@ -342,6 +369,7 @@ void DevicePageView::refresh()
         const FunctionTabs tabs = m_device.functionTabs();
         if (m_functionSwitch && tabs.functionTab < m_functionSwitch->count())
             m_functionSwitch->setCurrentIndex(tabs.functionTab);
+        showDevicePicture(page);
         if (m_keyFunctionSwitch && tabs.keyFunctionTab != kTabUnchanged
             && tabs.keyFunctionTab < m_keyFunctionSwitch->count())
             m_keyFunctionSwitch->setCurrentIndex(tabs.keyFunctionTab);

@@ -104,6 +104,8 @@ private:
     void selectOperationTab(FunctionPage page);
     void bindKeyButtons();
     void hideTabsOfKind();
+    // Hides the device picture on the pages that have no use for it.
+    void showDevicePicture(FunctionPage page);
     void buildLightPanel(const Skin& skin);
     void buildKeySetControl(const Skin& skin);
     void buildMacroControl(const Skin& skin);

@@ -336,6 +336,9 @@ void KeyboardScreenView::refresh()
     const std::optional<ScreenGeometry> geometry = m_keyboard.screen().geometry();
     if (QWidget* panel = findControl<QWidget>(&m_page, QStringLiteral("keyboard_screen_panel")))
         panel->setEnabled(geometry.has_value());
+    // A keyboard without a screen has nothing for the tab to show.
+    if (QWidget* tab = findControl<QWidget>(&m_page, QStringLiteral("screen_Op_tab")))
+        tab->setVisible(geometry.has_value());
     if (!geometry)
         return;
     ensureLoaded();

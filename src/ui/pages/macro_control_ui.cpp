@@ -285,7 +285,14 @@ void CMacroControlUI::connectControls()
             if (m_menu && !m_editor.recording())
                 m_menu->popup(QCursor::pos());
         };
-        connect(events, &QListWidget::itemActivated, this, openMenu);
+        connect(events, &QListWidget::itemActivated, this, [openMenu, events] {
+            // Enter in a row's delay cell confirms the value; the list sees
+            // the key after the cell and must not take it for a menu request.
+            const QWidget* focus = events->window()->focusWidget();
+            if (focus && focus->objectName() == kDelayCell && events->isAncestorOf(focus))
+                return;
+            openMenu();
+        });
         connect(events, &QWidget::customContextMenuRequested, this, openMenu);
     }
 }

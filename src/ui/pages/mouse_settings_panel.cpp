@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -22,6 +23,18 @@
 
 namespace vantorix::ui {
 namespace {
+
+// A key list row: a button whose texts are labels in its layout, and whose
+// size follows them.
+class KeyRowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+    }
+};
 
 const QString kStageSlider = QStringLiteral("DPI_slider_");
 const QString kStageEdit = QStringLiteral("DPI_edit_");
@@ -261,25 +274,34 @@ QWidget* MouseSettingsPanel::keyRow(QWidget* list, int row)
         return existing;
     if (!list->layout())
         new QVBoxLayout(list);
-    auto* widget = new QWidget(list);
+    // A row is a button: it picks its mouse button for the key editor, and
+    // stays checked while that button is the one edited.
+    auto* widget = new KeyRowButton(list);
     widget->setObjectName(kKeyRow + QString::number(row));
-    widget->setFixedHeight(kKeyRowHeight);
+    widget->setProperty("buttonRole", QStringLiteral("keyRow"));
+    widget->setCheckable(true);
+    widget->setAutoExclusive(true);
+    widget->setMinimumHeight(kKeyRowHeight);
     widget->hide();
     widget->setEnabled(false);
     auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->setSpacing(12);
     auto* title = new QLabel(widget);
     title->setObjectName(kKeyRowTitle + QString::number(row));
-    title->setFixedWidth(kKeyTitleWidth);
-    title->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* name = new QLabel(widget);
     name->setObjectName(kKeyRowName + QString::number(row));
-    name->setFixedWidth(kKeyNameWidth);
-    name->setStyleSheet(QStringLiteral("color: #0099FF;"));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(title);
-    layout->addWidget(name);
     layout->addStretch(1);
+    layout->addWidget(name);
+    connect(widget, &QPushButton::clicked, this, [this, row] {
+        if (CDeviceKeyButtonUI* button = m_page.keyButton(row))
+            button->click();
+    });
+    if (CDeviceKeyButtonUI* button = m_page.keyButton(row))
+        connect(button, &QAbstractButton::clicked, widget, [widget] { widget->setChecked(true); });
     list->layout()->addWidget(widget);
     return widget;
 }
@@ -304,8 +326,7 @@ void MouseSettingsPanel::showKeys()
         auto* title = control<QLabel>(kKeyRowTitle, n);
         auto* assigned = control<QLabel>(kKeyRowName, n);
         title->setText(name.title);
-        assigned->setText(assigned->fontMetrics().elidedText(name.assigned, Qt::ElideRight, kKeyNameWidth));
-        assigned->setToolTip(name.assigned);
+        assigned->setText(name.assigned);
         // A row is shown while its button is.
         const bool shown = button && !button->isHidden();
         row->setVisible(shown);

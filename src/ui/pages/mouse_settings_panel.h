@@ -22,7 +22,8 @@ class Skin;
 // select boxes, colour swatch, which opens the colour window), the polling
 // rate, the pointer values (speed, precision, scrolling, double-click time),
 // and the buttons: their tool tips and the key list "device_setkeyinfo_list"
-// of what each one is set to do. It shows the mouse model
+// of what each one is set to do (a row picks its button for the key editor
+// and shows while that button is the one edited). It shows the mouse model
 // and hands each change, with the profile save and the device write it
 // needs, to the page's write queue as one job, so the model is changed on
 // one thread only and the window never waits for the mouse.
@@ -32,9 +33,7 @@ public:
     static constexpr int kStages = 5;
     static constexpr int kPollingRates = 5;
 
-    static constexpr int kKeyRowHeight = 25;
-    static constexpr int kKeyTitleWidth = 200;
-    static constexpr int kKeyNameWidth = 180;
+    static constexpr int kKeyRowHeight = 25; // the least; a larger font makes it taller
 
     MouseSettingsPanel(DevicePageView& page, const Skin& skin);
 

@@ -158,7 +158,12 @@ void CShootControlUI::connectInput()
     };
     onClick("bullet_selected_prev", [this] { SelectBullet(m_bullet - 1); });
     onClick("bullet_selected_next", [this] { SelectBullet(m_bullet + 1); });
-    onClick("shootdate_save_btn", [this] { UploadRecoil(); });
+    // The bullet as the page shows it is kept first: a number typed into a
+    // box that still has the focus has not been left yet.
+    onClick("shootdate_save_btn", [this] {
+        SaveBullet();
+        UploadRecoil();
+    });
     // The patterns sit beside the key page: gun keys name them.
     onClick("shoot_open_btn", [this] { showKeyPage(kRecoilKeyPage); });
     onClick("shoot_back_btn", [this] { showKeyPage(kKeysKeyPage); });
@@ -167,10 +172,16 @@ void CShootControlUI::connectInput()
     onClick("shootdate_export_btn", [this] { ExportGun(); });
     if (m_left)
         connect(m_left, &QAbstractButton::clicked, this,
-                [this] { showDirection(m_left, "mouse_move_to_left_text", "mouse_move_to_right_text"); });
+                [this] {
+                    showDirection(m_left, "mouse_move_to_left_text", "mouse_move_to_right_text");
+                    SaveBullet();
+                });
     if (m_up)
         connect(m_up, &QAbstractButton::clicked, this,
-                [this] { showDirection(m_up, "mouse_move_to_up_text", "mouse_move_to_down_text"); });
+                [this] {
+                    showDirection(m_up, "mouse_move_to_up_text", "mouse_move_to_down_text");
+                    SaveBullet();
+                });
     for (QLineEdit* edit : {m_sideways, m_vertical, m_delay})
         if (edit)
             connect(edit, &QLineEdit::editingFinished, this, [this] { SaveBullet(); });

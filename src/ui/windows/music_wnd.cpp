@@ -103,7 +103,7 @@ void MusicWnd::showSet()
     m_showing = true;
     for (int k = 0; k < AudioStyleSet::kStyles; ++k)
         if (m_names[k])
-            m_names[k]->setText(QString::fromStdString(m_set.names[k]));
+            m_names[k]->setText(shownName(k));
     if (m_set.selected < AudioStyleSet::kStyles && m_tabs[m_set.selected])
         m_tabs[m_set.selected]->setChecked(true);
     m_showing = false;
@@ -154,9 +154,25 @@ void MusicWnd::nameLeft(int group)
     if (group < 0 || group >= AudioStyleSet::kStyles || !m_names[group])
         return;
     QLineEdit* edit = m_names[group];
-    if (edit->text().isEmpty())
-        edit->setText(QString::fromStdString(defaultStyleName(group)));
-    m_set.names[group] = edit->text().toStdString();
+    // A cleared name, or the default one as this language shows it, is kept
+    // as the default name the files have always held.
+    if (edit->text().isEmpty() || edit->text() == defaultNameText(group))
+        m_set.names[group] = defaultStyleName(group);
+    else
+        m_set.names[group] = edit->text().toStdString();
+    edit->setText(shownName(group));
+}
+
+QString MusicWnd::defaultNameText(int group) const
+{
+    return skin().texts().text(QStringLiteral("music_style_name_%1").arg(group + 1));
+}
+
+QString MusicWnd::shownName(int group) const
+{
+    // The default names are shown in the window's language.
+    const std::string& name = m_set.names[static_cast<std::size_t>(group)];
+    return name == defaultStyleName(group) ? defaultNameText(group) : QString::fromStdString(name);
 }
 
 std::optional<AudioStyleSet> OpenStyleDialog(QWidget* owner, const AudioStyleSet& set, int dpi)

@@ -47,6 +47,8 @@ private:
     void sliderMoved(std::size_t component, int value);
     void nameLeft(int group);
     int editedGroup() const;
+    QString defaultNameText(int group) const;
+    QString shownName(int group) const;
 
     AudioStyleSet m_set;
     std::array<QPointer<QAbstractButton>, AudioStyleSet::kStyles> m_tabs;
