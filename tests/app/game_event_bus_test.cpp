@@ -120,7 +120,8 @@ bool sendWithTheTool(const QString& event, int effect)
     tool.start(QString::fromUtf8(VANTORIX_CLI), {QStringLiteral("game-event"), event, QString::number(effect)});
     if (!tool.waitForStarted(5000))
         return false;
-    QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000);
+    if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000))
+        return false;
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
 }

@@ -438,7 +438,7 @@ TEST_F(CliForwardTest, AProfileWhoseMacrosDoNotFitIsRefusedByTheProgram)
     const std::filesystem::path file =
         m_folder / "program-data" / "Vantorix" / "mouse" / (rows[1]["id"].asString() + ".Json");
     Json::Value profile;
-    std::istringstream saved(readFile(file));
+    std::istringstream saved(readWholeFile(file));
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), saved, &profile, nullptr)) << file;
     const Json::Value before = shownJson(tool("--simulate=ms show ms"))["device"];
     profile["Device"][0]["ReportStages"]["StageActive"] = before["PollingRate"].asInt() == 1 ? 2 : 1;
