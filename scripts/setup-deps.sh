@@ -18,6 +18,7 @@ packages=(
   xvfb xauth dbus dbus-x11
   nodejs
   fonts-wqy-microhei
+  desktop-file-utils
 )
 
 missing=()
