@@ -18,7 +18,8 @@ install(TARGETS vantorix_picture_codec LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDI
 if(TARGET vantorix-audio-capture)
   install(TARGETS vantorix-audio-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/DefaultData DESTINATION ${VANTORIX_DATA_DESTINATION})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/DefaultData DESTINATION ${VANTORIX_DATA_DESTINATION}
+        PATTERN ".gitattributes" EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/skin DESTINATION ${VANTORIX_DATA_DESTINATION}
         PATTERN "README.md" EXCLUDE)
 # udev reads lib/udev/rules.d under the system prefix only.
@@ -35,14 +36,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/app/dbus/org.vantorix.Vantorix.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces)
 install(FILES ${PROJECT_SOURCE_DIR}/skin/images/app.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME org.vantorix.Vantorix.svg)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantorix)
 # The service file names the program by its installed path, which is known
 # only when installing (the .deb installs under /usr whatever the build's
-# prefix).
+# prefix). It is made then and installed with file(INSTALL), which lists it
+# in the install manifest like every other file.
 install(CODE "
   set(VANTORIX_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vantorix\")
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/org.vantorix.Vantorix.service.in\"
-                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/org.vantorix.Vantorix.service\"
-                 @ONLY)
+                 \"${CMAKE_BINARY_DIR}/packaging/installed/org.vantorix.Vantorix.service\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\" TYPE FILE
+       FILES \"${CMAKE_BINARY_DIR}/packaging/installed/org.vantorix.Vantorix.service\")
 ")
 
 set(CPACK_GENERATOR DEB)
@@ -57,4 +61,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, dbus-user-session")
+# Our own scripts: the udev rule takes effect for devices already attached.
+# They also keep CPack from adding ldconfig calls for the private picture
+# codec module, which no other program links against.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

@@ -131,7 +131,7 @@ void pictureSeeds(const fs::path& folder)
     if (!WriteVideo(work / "two.avi", frames, 100))
         std::abort();
     writeSeed(folder / "avi", kAnimation, fileBytes(work / "two.avi"));
-    test::GifSpec gif{.width = 3, .height = 2, .frames = {{0xFF0000, 0x00FF00, 0x0000FF, 0, 0xFFFFFF, 0x808080},
+    test::GifPicture gif{.width = 3, .height = 2, .frames = {{0xFF0000, 0x00FF00, 0x0000FF, 0, 0xFFFFFF, 0x808080},
                                                           {0, 0, 0, 0xFF0000, 0xFF0000, 0xFF0000}}};
     writeSeed(folder / "gif", kAnimation, test::GifBytes(gif));
 }

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config lld clang libclang-rt-14-dev ccache
   qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libqt6opengl6-dev
-  libgl-dev libxkbcommon-dev
+  libgl-dev libxkbcommon-dev libxcb1-dev
   libjsoncpp-dev
   libopencv-imgcodecs-dev libopencv-videoio-dev libopencv-imgproc-dev libopencv-core-dev
   libcurl4-openssl-dev
@@ -18,6 +18,7 @@ packages=(
   xvfb xauth dbus dbus-x11
   nodejs
   fonts-wqy-microhei
+  desktop-file-utils
 )
 
 missing=()

@@ -14,13 +14,13 @@ const QStringList kFallbackFaces{QStringLiteral("DejaVu Sans"), QStringLiteral("
 // rule is the sheet's last, so it wins over the skin's own face.
 const QString kFaceRuleMark = QStringLiteral("\n/* window face */\n");
 
-QFont fontOf(const WindowFontSpec& spec, const QStringList& families)
+QFont fontOf(const WindowFont& format, const QStringList& families)
 {
     QFont font;
     font.setFamilies(families);
-    font.setPixelSize(spec.size);
-    font.setUnderline(spec.style == FontStyle::Underlined);
-    font.setBold(spec.style == FontStyle::Bold);
+    font.setPixelSize(format.size);
+    font.setUnderline(format.style == FontStyle::Underlined);
+    font.setBold(format.style == FontStyle::Bold);
     return font;
 }
 

@@ -14,7 +14,7 @@ namespace vantorix::app {
 
 enum class FontStyle { Normal, Underlined, Bold };
 
-struct WindowFontSpec {
+struct WindowFont {
     int id;   // kDefaultFontId for the default font
     int size; // pixels at 96 DPI
     FontStyle style;
@@ -22,7 +22,7 @@ struct WindowFontSpec {
 
 inline constexpr int kDefaultFontId = -1;
 
-inline constexpr auto kWindowFonts = std::to_array<WindowFontSpec>({
+inline constexpr auto kWindowFonts = std::to_array<WindowFont>({
     {kDefaultFontId, 14, FontStyle::Normal},
     {0, 15, FontStyle::Normal},
     {1, 14, FontStyle::Underlined},

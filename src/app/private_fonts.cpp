@@ -1,5 +1,10 @@
 #include "private_fonts.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
 #include <QFontDatabase>
 #include <QString>
 
@@ -8,24 +13,36 @@
 namespace vantorix::app {
 namespace {
 
-constexpr const char* kFontFiles[] = {
-    "Font/Simplified_Chinese.ttf",
-    "Font/Brackwen-Regular.otf",
-    "Font/NotoSansThai-Regular.ttf",
-    "Font/NotoSansCJKtc-Regular.otf",
-};
+constexpr std::array<std::string_view, 3> kFontExtensions{".ttf", ".otf", ".ttc"};
+
+bool isFontFile(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(kFontExtensions.begin(), kFontExtensions.end(), extension) != kFontExtensions.end();
+}
 
 } // namespace
 
-int LoadPrivateFonts()
+std::filesystem::path PrivateFontFolder()
 {
-    const auto folder = ExecutableFolder();
+    return DefaultDataFolder().parent_path() / "fonts";
+}
+
+int LoadPrivateFonts(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && isFontFile(entry.path()))
+            files.push_back(entry.path());
+    // A fixed order: the first file to name a family wins.
+    std::sort(files.begin(), files.end());
     int loaded = 0;
-    for (const char* file : kFontFiles) {
-        const QString path = QString::fromStdString((folder / file).string());
-        if (QFontDatabase::addApplicationFont(path) >= 0)
+    for (const auto& file : files)
+        if (QFontDatabase::addApplicationFont(QString::fromStdString(file.string())) >= 0)
             ++loaded;
-    }
     return loaded;
 }
 

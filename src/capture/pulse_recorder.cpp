@@ -35,13 +35,13 @@ bool PulseRecorder::start()
 {
     if (recording())
         return true;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kSampleRate, 1};
     // Small fragments, so a frame arrives as soon as it is recorded.
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.fragsize = kFrameSamples * sizeof(float);
     int error = 0;
-    SimpleStream stream(pa_simple_new(nullptr, kClientName, PA_STREAM_RECORD, kDefaultMonitor, kStreamName, &spec,
+    SimpleStream stream(pa_simple_new(nullptr, kClientName, PA_STREAM_RECORD, kDefaultMonitor, kStreamName, &format,
                                       nullptr, &buffer, &error));
     if (!stream) {
         m_lastError = pa_strerror(error);

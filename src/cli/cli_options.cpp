@@ -242,6 +242,8 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             options.yes = true;
         } else if (arg == "-h" || arg == "--help") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg.starts_with("-") && arg.size() > 1) {
             *error = "unknown option " + std::string(arg);
             return std::nullopt;
@@ -252,7 +254,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
             options.argumentAt.push_back(i);
         }
     }
-    if (options.command.empty() && !options.help) {
+    if (options.command.empty() && !options.help && !options.version) {
         *error = "no command given";
         return std::nullopt;
     }

@@ -63,13 +63,14 @@ struct CliOptions {
     std::optional<int> screenList;                // --list 1|2
     std::optional<int> screenFrame;               // --frame N
     bool help = false;                            // -h, --help
+    bool version = false;                         // --version
     LightingOptions lighting;
     SoundOptions sound;
     DpiOptions dpi;
 };
 
 // Parses the command line; nullopt and a message in `error` when it is not
-// well formed. With -h or --help no command is needed.
+// well formed. With -h, --help or --version no command is needed.
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* error);
 
 } // namespace vantorix::cli

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vantorix::cli {
 
@@ -57,5 +58,11 @@ private:
     Memory m_err;
     ScopedCliStreams m_scope;
 };
+
+// Text from outside (a server, a file) made safe to print on a terminal:
+// control characters (C0, DEL and C1), bytes that are no UTF-8 and the
+// backslash itself are shown as \xNN, so no escape sequence or line break
+// gets through.
+std::string TerminalText(std::string_view text);
 
 } // namespace vantorix::cli

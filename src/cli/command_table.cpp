@@ -5,6 +5,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_output.h"
 #include "cli/program_forward.h"
+#include "online/update_row.h"
 #include "platform/folders.h"
 #include "profiles/file_problems.h"
 #include "simulator/backend_choice.h"
@@ -140,7 +141,8 @@ std::span<const CliCommand> CliCommands()
 
 std::string CliUsage()
 {
-    std::string usage = "usage: vantorix-cli [--simulate[=all|none|" + sim::SimulatedProductNames(",") + "]] <command>\n";
+    std::string usage = "usage: vantorix-cli [--simulate[=all|none|" + sim::SimulatedProductNames(",") +
+                        "]] <command>\n       vantorix-cli --version\n";
     for (const CliCommand& command : kCommands) {
         std::string line = "  " + std::string(command.name);
         if (!command.argumentText.empty())
@@ -185,6 +187,11 @@ int runCommandLine(int argc, char** argv, DeviceHost* host)
     }
     if (options->help)
         return runHelp(*options, nullptr);
+    if (options->version) {
+        std::fprintf(CliOut(), "vantorix-cli %.*s\n", static_cast<int>(BuildVersionText().size()),
+                     BuildVersionText().data());
+        return kExitOk;
+    }
     const CliCommand* command = findCommand(options->command);
     if (!command) {
         std::fprintf(CliErr(), "vantorix-cli: unknown command '%s'\n%s", options->command.c_str(), CliUsage().c_str());

@@ -16,11 +16,20 @@ namespace {
 constexpr const char* kRuleName = "70-vantorix.rules";
 // A process name is at most 16 bytes.
 constexpr std::size_t kMaxCommandName = 64;
+// Where the package puts the rule.
+constexpr const char* kPackagedRuleFolder = "/usr/lib/udev/rules.d";
 // Where udev reads rules, in its own order.
 constexpr const char* kRuleFolders[] = {"etc/udev/rules.d", "run/udev/rules.d", "usr/local/lib/udev/rules.d",
                                         "usr/lib/udev/rules.d", "lib/udev/rules.d"};
 // A desktop's notification area registers this name on the session bus.
 constexpr const char* kNotificationWatcher = "org.kde.StatusNotifierWatcher";
+
+std::string missingRuleText()
+{
+    return std::string("the udev rule ") + kRuleName + " is not installed: install the vantorix package, which puts it in " +
+           kPackagedRuleFolder + ", then run `sudo udevadm control --reload-rules && sudo udevadm trigger "
+           "--subsystem-match=hidraw`";
+}
 
 std::string nodeOf(const std::string& path)
 {
@@ -91,9 +100,7 @@ std::string accessFinding(const ScannedInterface& found, const DoctorSystem& sys
             return line + "the udev rule " + rule->string()
                    + " is installed: replug the device, or run `sudo udevadm trigger --subsystem-match=hidraw`, "
                      "and use a session logged in at the seat";
-        return line + "the udev rule " + kRuleName
-               + " is not installed: sudo install -m 0644 packaging/70-vantorix.rules /etc/udev/rules.d/ && "
-                 "sudo udevadm control --reload, then replug the device";
+        return line + missingRuleText();
     }
     default:
         return found.path + ": cannot be opened";
@@ -120,10 +127,17 @@ std::vector<std::string> Diagnose(HidBackend& backend, const DoctorSystem& syste
                                    + "; two programs talking to one device can confuse it");
         }
     }
-    const std::optional<bool> area = system.busNameOwned ? system.busNameOwned(kNotificationWatcher) : std::nullopt;
-    if (!area)
+    // Said whether or not a device is attached: the next one needs it too.
+    if (const auto rule = installedRule(system.root))
+        findings.push_back("the udev rule " + rule->string() + " is installed");
+    else
+        findings.push_back(missingRuleText());
+    const std::optional<bool> bus = system.busNameOwned ? system.busNameOwned(kNotificationWatcher) : std::nullopt;
+    if (!bus)
         findings.push_back("no session bus: game events and messages from other programs cannot reach the program");
-    else if (!*area)
+    // The tray icon shows in a StatusNotifier area or, on X11, an XEmbed one.
+    const bool area = bus.value_or(false) || (system.xembedTray && system.xembedTray());
+    if (!area)
         findings.push_back("no notification area: the program opens its window instead of starting in the tray");
     return findings;
 }

@@ -3,6 +3,7 @@
 #include "cli/cli_commands.h"
 #include "cli/dbus_call.h"
 #include "cli/doctor.h"
+#include "cli/xembed_tray.h"
 
 namespace vantorix::cli {
 
@@ -10,6 +11,7 @@ int RunDoctor(const CliOptions&, HidBackend* backend)
 {
     DoctorSystem system;
     system.busNameOwned = SessionNameHasOwner;
+    system.xembedTray = XEmbedTrayRuns;
     for (const std::string& finding : Diagnose(*backend, system))
         std::printf("%s\n", finding.c_str());
     // A diagnosis that found problems has still done its job.

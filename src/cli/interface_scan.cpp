@@ -9,7 +9,8 @@ namespace vantorix::cli {
 namespace {
 
 constexpr const char* kUdevHint =
-    "install packaging/70-vantorix.rules into /etc/udev/rules.d/ and replug the device";
+    "the udev rule 70-vantorix.rules gives access: the vantorix package installs it in /usr/lib/udev/rules.d/; "
+    "then replug the device or run `sudo udevadm trigger --subsystem-match=hidraw`";
 
 } // namespace
 

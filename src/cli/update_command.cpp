@@ -5,6 +5,7 @@
 #include <json/writer.h>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_output.h"
 #include "online/attached_update_rows.h"
 #include "online/last_check_file.h"
 #include "online/update_check.h"
@@ -25,15 +26,32 @@ std::string_view statusKey(int status)
 
 void printText(const UpdateList& list, const std::string& lastCheck)
 {
+    // Names and versions come from the server: printed escaped, one line each.
     for (const UpdateListRow& row : list.rows()) {
         const std::string_view key = statusKey(row.status);
-        std::printf("%s %s %s %.*s\n", row.name.c_str(), row.versionInUse.c_str(),
-                    row.offeredVersion.empty() ? "-" : row.offeredVersion.c_str(), static_cast<int>(key.size()),
-                    key.data());
+        std::printf("%s %s %s %.*s\n", TerminalText(row.name).c_str(), TerminalText(row.versionInUse).c_str(),
+                    row.offeredVersion.empty() ? "-" : TerminalText(row.offeredVersion).c_str(),
+                    static_cast<int>(key.size()), key.data());
     }
     const std::string_view status = UpdateWindowTextKey(list.windowStatus());
     std::printf("%.*s%s\n", static_cast<int>(status.size()), status.data(),
                 list.windowStatus() == UpdateWindowStatus::UpToDate ? (" " + lastCheck).c_str() : "");
+}
+
+// Why each failed row failed, on standard error.
+void printFaults(const UpdateList& list)
+{
+    for (std::size_t i = 0; i < list.rows().size(); ++i) {
+        const UpdateResult& result = list.results()[i];
+        if (result.fault == UpdateFault::None)
+            continue;
+        const std::string_view id = UpdateFaultOf(result.fault).id;
+        std::fprintf(stderr, "vantorix-cli: the update check failed for %s: %.*s", TerminalText(list.rows()[i].name).c_str(),
+                     static_cast<int>(id.size()), id.data());
+        if (result.fault == UpdateFault::ServerError)
+            std::fprintf(stderr, " (HTTP status %ld)", result.httpStatus);
+        std::fputc('\n', stderr);
+    }
 }
 
 void printJson(const UpdateList& list)
@@ -50,6 +68,8 @@ void printJson(const UpdateList& list)
         shown["statusText"] = std::string(statusKey(row.status));
         document["rows"].append(shown);
     }
+    if (list.fault() != UpdateFault::None)
+        document["fault"] = std::string(UpdateFaultOf(list.fault()).id);
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";
     std::cout << Json::writeString(writer, document) << std::endl;
@@ -83,17 +103,21 @@ int RunUpdate(const CliOptions& options, HidBackend* backend)
     list.begin(AttachedUpdateRows(*backend));
     LastCheckFile lastCheckFile(UserDataFolder());
     const std::string today = TodayCheckDate();
-    const std::string lastCheck = lastCheckFile.readOrStart(today);
-    StopEvent never;
-    RunUpdateCheck(list.listedRows(), {server, UpdateHttpSettings(settings)}, lastCheckFile, today, never,
+    std::string lastCheck = lastCheckFile.readOrStart(today);
+    StopEvent never; // Ctrl-C ends the tool, and the check with it
+    RunUpdateCheck(list.listedRows(), UpdateServerOf(settings, server), lastCheckFile, today, never,
                    [&list](std::size_t index, UpdateResult result) { list.takeResult(index, std::move(result)); });
     list.finish();
+    // An answered row has stored today's date.
+    if (list.failures() < list.rows().size())
+        lastCheck = today;
 
     if (options.json)
         printJson(list);
     else
         printText(list, lastCheck);
-    return list.windowStatus() == UpdateWindowStatus::NoInformation ? kExitFailed : kExitOk;
+    printFaults(list);
+    return list.failures() > 0 ? kExitFailed : kExitOk;
 }
 
 } // namespace vantorix::cli

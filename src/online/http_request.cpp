@@ -29,18 +29,26 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 enum class Method { Get, Post };
 
+bool sameLetters(std::string_view text, std::string_view name)
+{
+    return text.size() == name.size() && std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
+               return (a | 0x20) == (b | 0x20);
+           });
+}
+
 std::optional<Method> methodOf(std::string_view text)
 {
-    auto same = [text](std::string_view name) {
-        return text.size() == name.size() &&
-               std::equal(text.begin(), text.end(), name.begin(),
-                          [](char a, char b) { return (a | 0x20) == (b | 0x20); });
-    };
-    if (same("GET"))
+    if (sameLetters(text, "GET"))
         return Method::Get;
-    if (same("POST"))
+    if (sameLetters(text, "POST"))
         return Method::Post;
     return std::nullopt;
+}
+
+bool isSecure(std::string_view url)
+{
+    constexpr std::string_view scheme = "https://";
+    return sameLetters(url.substr(0, scheme.size()), scheme);
 }
 
 // Where the response body goes: the caller's buffer and no further.
@@ -135,8 +143,12 @@ int HttpRequest(std::string_view method, std::string_view url, std::span<const s
 
     setOption(curl, CURLOPT_URL, urlText.c_str(), lastError);
     setOption(curl, CURLOPT_PROTOCOLS_STR, "http,https", lastError);
-    setOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", lastError);
+    // A secure request stays secure across redirects.
+    setOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, isSecure(url) ? "https" : "http,https", lastError);
     setOption(curl, CURLOPT_FOLLOWLOCATION, 1L, lastError);
+    // A redirected POST stays a POST with its body: the library would turn it
+    // into a GET that still carries our Content-Length line and no body.
+    setOption(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL), lastError);
     setOption(curl, CURLOPT_MAXREDIRS, kMaxRedirects, lastError);
     setOption(curl, CURLOPT_USERAGENT, settings.userAgent.c_str(), lastError);
     setOption(curl, CURLOPT_NOSIGNAL, 1L, lastError); // safe on worker threads
@@ -174,6 +186,7 @@ int HttpRequest(std::string_view method, std::string_view url, std::span<const s
 
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    result.cut = sink.full;
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && sink.full))
         return static_cast<int>(sink.written);
 

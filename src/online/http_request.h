@@ -34,6 +34,7 @@ enum class ExplicitProxy { Off, On };
 struct HttpOutcome {
     int lastError = 0; // 3: empty url, 87: unknown method, else the transfer's error code
     long status = 0;   // the response's status code; 0 when none was received
+    bool cut = false;  // the body was longer than the output and was cut there
 };
 
 // Written at the start of the output when the request never reached a server.
@@ -51,6 +52,8 @@ inline constexpr int kHttpErrorBadMethod = 87;
 //   application/x-www-form-urlencoded" and "Accept:application/prs.Orbex.v1+json".
 // - Any status is accepted: a 404 page is returned like a 200 one.
 // - The body is cut at the size of `output`.
+// - Redirects are followed up to five times with the same method and body; a
+//   request to an https:// address is never redirected to http://.
 // - `stopRequested`, when given, is asked while the transfer runs; true ends
 //   it as if the server had stopped answering.
 //

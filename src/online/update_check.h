@@ -14,8 +14,10 @@ namespace vantorix {
 
 // Asks the server about every row in order and hands each answer to
 // `answered` (row index, result) as it comes; the last-check file gets
-// `today` after each answer. Runs on the caller's thread: the window runs it
-// on a worker, the command line directly. A set `stop` ends it at once, the
+// `today` after each answer that is no fault. The whole check ends within the
+// server's check bound: the rows left when it runs out are answered with a
+// time-out unasked. Runs on the caller's thread: the window runs it on a
+// worker, the command line directly. A set `stop` ends it at once, the
 // request under way included; the rows not yet asked get no answer.
 void RunUpdateCheck(std::span<const UpdateRow> rows, const UpdateServer& server, LastCheckFile& lastCheck,
                     const std::string& today, const StopEvent& stop,

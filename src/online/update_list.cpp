@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "online/update_settings.h"
+
 namespace vantorix {
 
 namespace {
@@ -38,15 +40,19 @@ void UpdateList::takeResult(std::size_t index, UpdateResult result)
 {
     if (index >= m_rows.size())
         return;
-    if (result.name == kNoLinkServer) {
+    const bool failed = result.fault != UpdateFault::None;
+    if (failed) {
         ++m_failures;
-        result.name.clear();
+        if (m_fault == UpdateFault::None)
+            m_fault = result.fault;
     }
-    if (result.name.empty()) {
+    if (failed || result.name.empty()) {
         result.name = DefaultRowName(m_listed[index]);
         result.versionInUse = VersionInUseText(m_listed[index]);
         result.shownOfferedVersion.clear();
-        result.status = kRowUpToDate;
+        result.downloadAddress.clear();
+        result.downloadFile.clear();
+        result.status = failed ? kRowFailed : kRowUpToDate;
     }
     UpdateListRow& shown = m_rows[index];
     shown.name = result.name;
@@ -63,7 +69,7 @@ void UpdateList::finish()
 {
     bool updateFound = false;
     for (UpdateListRow& row : m_rows) {
-        const bool offered = row.status != kRowUpToDate && row.status != kRowUnknown;
+        const bool offered = offersUpdate(row.status);
         row.checkEnabled = offered;
         row.checked = offered;
         updateFound = updateFound || offered;
@@ -73,7 +79,7 @@ void UpdateList::finish()
         m_updateEnabled = true;
         m_status = UpdateWindowStatus::UpdateFound;
     } else {
-        m_status = m_failures == m_rows.size() ? UpdateWindowStatus::NoInformation : UpdateWindowStatus::UpToDate;
+        m_status = m_failures > 0 ? UpdateWindowStatus::NoInformation : UpdateWindowStatus::UpToDate;
     }
 }
 
@@ -85,16 +91,19 @@ bool UpdateList::setChecked(std::size_t index, bool checked)
     return true;
 }
 
-void UpdateList::confirm()
+std::vector<std::string> UpdateList::confirm()
 {
+    std::vector<std::string> pages;
     for (UpdateListRow& row : m_rows) {
         if (!offersUpdate(row.status))
             continue;
-        if (row.checked)
-            row.status = kRowWaiting;
+        // The address is the server's: only a web page goes to the browser.
+        if (row.checked && IsWebAddress(row.downloadAddress))
+            pages.push_back(row.downloadAddress);
         row.checkEnabled = false;
     }
     m_updateEnabled = false;
+    return pages;
 }
 
 void UpdateList::applyProgress(UpdateProgress kind, int value)
@@ -116,19 +125,12 @@ void UpdateList::applyProgress(UpdateProgress kind, int value)
         return;
     bool anyLeft = false;
     for (UpdateListRow& row : m_rows) {
-        if (row.status == kRowUpToDate)
+        if (!offersUpdate(row.status))
             continue;
         row.checkEnabled = true;
         anyLeft = true;
     }
     m_status = anyLeft ? UpdateWindowStatus::UpdateFound : UpdateWindowStatus::UpToDate;
-}
-
-bool UpdateList::mayClose() const
-{
-    return std::none_of(m_rows.begin(), m_rows.end(), [](const UpdateListRow& row) {
-        return row.status == kRowUnknown || (row.status >= kRowWaiting && row.status <= kRowInstalling);
-    });
 }
 
 } // namespace vantorix

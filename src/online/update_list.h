@@ -37,26 +37,26 @@ public:
     void begin(std::span<const UpdateRow> rows);
 
     // The server's answer for listed row `index` (in begin()'s order among the
-    // listed rows). An unreached server counts as a failure.
+    // listed rows). An answer with a fault counts as a failure: the row shows
+    // its defaults and the failed status.
     void takeResult(std::size_t index, UpdateResult result);
 
     // Every answer is in: rows with an update are ticked and the window says
-    // whether there is an update, none could be checked, or all is up to date.
+    // whether there is an update, the check failed, or all is up to date.
     void finish();
 
     // The user ticks or clears a row; refused while its check box is disabled.
     bool setChecked(std::size_t index, bool checked);
 
-    // The update button: ticked rows with an update wait for the download,
-    // the others can no longer be ticked, and the button is disabled.
-    void confirm();
+    // The update button: nothing is downloaded here; the result is the
+    // download pages (http or https only) that the server named for the
+    // ticked rows, for the browser. The rows can no longer be ticked and the
+    // button is disabled.
+    std::vector<std::string> confirm();
 
     // Which row the progress messages are about.
     void setCurrentRow(std::size_t index) { m_current = index; }
     void applyProgress(UpdateProgress kind, int value);
-
-    // The window may close unless a row is in an unfinished state.
-    bool mayClose() const;
 
     const std::vector<UpdateRow>& listedRows() const { return m_listed; }
     const std::vector<UpdateListRow>& rows() const { return m_rows; }
@@ -65,6 +65,8 @@ public:
     bool updateButtonShown() const { return m_updateShown; }
     bool updateButtonEnabled() const { return m_updateEnabled; }
     std::size_t failures() const { return m_failures; }
+    // The first row's fault, None while every answer is usable.
+    UpdateFault fault() const { return m_fault; }
 
 private:
     void applyDefaults(std::size_t index);
@@ -76,6 +78,7 @@ private:
     bool m_updateShown = false;
     bool m_updateEnabled = false;
     std::size_t m_failures = 0;
+    UpdateFault m_fault = UpdateFault::None;
     std::size_t m_current = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <curl/curl.h>
 #include <json/value.h>
 
 #include "online/update_status.h"
@@ -43,6 +44,26 @@ std::string downloadFileOf(const std::string& name)
     return (std::filesystem::temp_directory_path() / kDownloadFolder / name).string();
 }
 
+// The fault of a transfer that ended in the library's error `code`.
+UpdateFault TransferFault(const HttpOutcome& outcome, bool stopped)
+{
+    if (stopped)
+        return UpdateFault::Cancelled;
+    const bool redirected = outcome.status >= 300 && outcome.status <= 399;
+    switch (static_cast<CURLcode>(outcome.lastError)) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return UpdateFault::TimedOut;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return UpdateFault::RedirectLoop;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return redirected ? UpdateFault::RedirectRefused : UpdateFault::Unreached;
+    case CURLE_GOT_NOTHING:
+        return UpdateFault::EmptyAnswer;
+    default:
+        return UpdateFault::Unreached;
+    }
+}
+
 } // namespace
 
 std::string UpdateQueryUrl(std::string_view server)
@@ -67,8 +88,10 @@ UpdateResult ReadUpdateAnswer(const UpdateRow& row, std::string_view answer)
 {
     UpdateResult result;
     const Json::Value document = parseJsonText(answer);
-    if (!document.isObject())
+    if (!document.isObject()) {
+        result.fault = answer.empty() ? UpdateFault::EmptyAnswer : UpdateFault::BadAnswer;
         return result;
+    }
     result.downloadAddress = member(document, "path");
     result.name = member(document, "name");
     result.offeredVersion = member(document, "version_name");
@@ -88,16 +111,24 @@ UpdateResult QueryUpdate(const UpdateRow& row, std::string_view key, const Updat
     std::string body = UpdateQueryBody(row, key);
     const std::vector<std::uint8_t> bytes(body.c_str(), body.c_str() + body.size() + 1); // with the zero
     std::vector<char> answer(kUpdateAnswerBytes, '\0');
+    HttpOutcome outcome;
     const int read = HttpRequest("POST", UpdateQueryUrl(server.address), bytes, answer, ExplicitProxy::Off,
-                                 server.http, nullptr, stopRequested);
-    if (read <= 0) {
-        UpdateResult result;
-        // A request that could not even be made (no server set) reached no
-        // server either; it must not pass for an answer.
-        result.name = read < 0 ? std::string(kNoLinkServer) : std::string(answer.data());
-        return result;
+                                 server.http, &outcome, stopRequested);
+    UpdateResult result;
+    result.httpStatus = outcome.status;
+    if (read < 0) {
+        result.fault = server.address.empty() ? UpdateFault::NoServer : UpdateFault::Unreached;
+    } else if (outcome.cut) {
+        result.fault = UpdateFault::OversizedAnswer;
+    } else if (outcome.lastError != 0) {
+        result.fault = TransferFault(outcome, stopRequested && stopRequested());
+    } else if (outcome.status < 200 || outcome.status > 299) {
+        result.fault = UpdateFault::ServerError;
+    } else {
+        result = ReadUpdateAnswer(row, std::string_view(answer.data(), static_cast<std::size_t>(read)));
+        result.httpStatus = outcome.status;
     }
-    return ReadUpdateAnswer(row, std::string_view(answer.data(), static_cast<std::size_t>(read)));
+    return result;
 }
 
 } // namespace vantorix

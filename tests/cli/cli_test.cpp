@@ -114,7 +114,8 @@ TEST(CliTest, InterfacesThatCannotBeOpenedPointAtTheUdevRule)
         EXPECT_EQ(found.access, HidOpenError::PermissionDenied) << found.path;
     const std::string advice = cli::AccessAdvice(*scan);
     EXPECT_TRUE(contains(advice, "4 interface(s)")) << advice;
-    EXPECT_TRUE(contains(advice, "packaging/70-vantorix.rules")) << advice;
+    EXPECT_TRUE(contains(advice, "/usr/lib/udev/rules.d/")) << advice;
+    EXPECT_FALSE(contains(advice, "packaging/")) << "no path of the source tree: " << advice;
 
     const auto open = sim::SimulatedBackend::create("kb-b");
     EXPECT_EQ(cli::AccessAdvice(*cli::ScanInterfaces(*open)), "");
@@ -221,6 +222,22 @@ TEST(CliTest, ErrorsSayWhatIsWrongAndFail)
         const Result result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << ": " << result.output;
         EXPECT_TRUE(contains(result.output, c.says)) << c.arguments << ": " << result.output;
+    }
+}
+
+TEST(CliTest, VersionIsTheProjectsVersion)
+{
+    std::ifstream project(vantorix::testing::sourcePath("CMakeLists.txt"));
+    const std::string text{std::istreambuf_iterator<char>(project), {}};
+    const std::string marker = "project(Vantorix VERSION ";
+    const std::size_t at = text.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = at + marker.size();
+    const std::string version = text.substr(start, text.find(' ', start) - start);
+    for (const char* arguments : {"--version", "--simulate=none --version"}) {
+        const Result result = runCli(arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments << ": " << result.output;
+        EXPECT_EQ(result.output, "vantorix-cli " + version + "\n") << arguments;
     }
 }
 

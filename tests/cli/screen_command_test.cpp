@@ -70,7 +70,7 @@ TEST_F(ScreenCommandTest, RefusalsAndMistakes)
         const char* says;
     };
     std::ofstream(file("bad.png")) << "not a picture";
-    vantorix::test::GifSpec huge = vantorix::test::NumberedGif(2, 2, 1);
+    vantorix::test::GifPicture huge = vantorix::test::NumberedGif(2, 2, 1);
     huge.canvasWidth = huge.canvasHeight = 12000;
     vantorix::test::WriteGif(file("huge.gif"), huge);
     const std::string bad = "screen import kb-b " + file("bad.png");

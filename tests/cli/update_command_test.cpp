@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -141,6 +144,102 @@ TEST_F(UpdateCommandTest, NothingIsAskedWithoutPermissionOrServer)
     // The allowed but unreachable server: the window status says nothing could be checked.
     writeSettings("[Update]\nAllowed=1\nServer=http://127.0.0.1:1/\n");
     EXPECT_NE(run("--simulate=none update check --json").output.find("\"NoUpdateInfoText\""), std::string::npos);
+}
+
+// An answer that is no answer is a failed check with its reason, never
+// "up to date".
+TEST_F(UpdateCommandTest, AnswersThatAreNoAnswerFailWithTheirReason)
+{
+    const struct {
+        const char* name;
+        int status;
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {"server error", 500, "{}", "server-error (HTTP status 500)"},
+        {"malformed JSON", 200, "{\"name\":", "bad-answer"},
+        {"empty body", 200, "", "empty-answer"},
+        {"oversized body", 200, "{\"name\":\"" + std::string(200000, 'x') + "\"}", "oversized-answer"},
+        {"redirect loop", 302, "", "redirect-loop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.routes().Post("/api/updates", [&c](const httplib::Request&, httplib::Response& response) {
+            if (c.status == 302)
+                response.set_redirect("/api/updates", 302);
+            else
+                response.status = c.status;
+            response.set_content(c.body, "application/json");
+        });
+        server.start();
+        const Result result = run("--simulate=none update check --server " + server.url());
+        EXPECT_EQ(result.exitCode, 1) << result.output << result.errors;
+        EXPECT_EQ(result.output.find("UpdateIsLastText"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("AP V"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("UpdateFailText\nNoUpdateInfoText\n"), std::string::npos) << result.output;
+        EXPECT_NE(result.errors.find(std::string("the update check failed for AP: ") + c.reason), std::string::npos)
+            << result.errors;
+    }
+}
+
+// A server that takes connections and never answers: the check ends within
+// the bound the settings give, with a time-out.
+TEST_F(UpdateCommandTest, SilentServerEndsWithinTheCheckBound)
+{
+    int port = 0;
+    vantorix::UniqueFd silent = vantorix::testing::LoopbackSocket(true, &port);
+    writeSettings("[Update]\nAllowed=1\nTimeLimitMs=700\nServer=http://127.0.0.1:" + std::to_string(port) + "/\n");
+    const auto started = std::chrono::steady_clock::now();
+    const Result result = run("--simulate=ms update check --json");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.exitCode, 1) << result.output << result.errors;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_NE(result.output.find("\"fault\" : \"timed-out\""), std::string::npos) << result.output;
+    EXPECT_NE(result.errors.find("the update check failed for MS: timed-out"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("the update check failed for AP: timed-out"), std::string::npos) << result.errors;
+}
+
+// What the server sends reaches the terminal escaped, one line per row.
+TEST_F(UpdateCommandTest, ServerTextIsPrintedEscaped)
+{
+    LoopbackServer server;
+    server.routes().Post("/api/updates", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"name":"M\u001b]0;owned\u0007S\nAP V9 - UpdateOkText\r\u009b2J\\","version":"9999",)"
+                             R"("version_name":"9.9\u001b[31m"})",
+                             "application/json");
+    });
+    server.start();
+    const Result result = run("--simulate=none update check --server " + server.url());
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("\xc2\x9b"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find('\r'), std::string::npos) << result.output;
+    EXPECT_TRUE(result.output.starts_with(
+        "M\\x1b]0;owned\\x07S\\x0aAP V9 - UpdateOkText\\x0d\\xc2\\x9b2J\\x5c V1.0.0.0 9.9\\x1b[31m NeedUpdateText\n"))
+        << result.output;
+    // One line per row and one for the status.
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 2) << result.output;
+}
+
+// The date shown after a check is the check's own, not the one before it.
+TEST_F(UpdateCommandTest, UpToDateShowsTodaysCheck)
+{
+    std::filesystem::create_directories(m_home / "data" / "Vantorix");
+    std::ofstream(m_home / "data" / "Vantorix" / "updatetime.config") << R"({"updatelasttime": {"value": "2025-1-1"}})";
+    LoopbackServer server;
+    server.routes().Post("/api/updates", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{}", "application/json");
+    });
+    server.start();
+    const Result result = run("--simulate=none update check --server " + server.url());
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string today = std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
+                              std::to_string(local.tm_mday);
+    EXPECT_NE(result.output.find("UpdateIsLastText " + today + "\n"), std::string::npos) << result.output;
 }
 
 } // namespace

@@ -219,6 +219,34 @@ TEST_F(HttpRequestTest, StopRequestEndsAWaitingRequest)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+// A 301, 302 or 303 keeps the POST, its body and its length line: the
+// library would otherwise send a GET that announces 42 bytes and sends none.
+TEST_F(HttpRequestTest, RedirectedPostStaysAPostWithItsBody)
+{
+    LoopbackServer server;
+    std::vector<std::string> seen;
+    server.routes().Post(R"(/from/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_redirect("/to", std::stoi(request.matches[1].str()));
+    });
+    server.routes().Post("/to", [&](const httplib::Request& request, httplib::Response& response) {
+        seen.push_back("POST " + request.get_header_value("Content-Length") + " " + request.body);
+        response.set_content("{}", "application/json");
+    });
+    server.routes().Get("/to", [&](const httplib::Request& request, httplib::Response& response) {
+        seen.push_back("GET " + request.get_header_value("Content-Length"));
+        response.set_content("{}", "application/json");
+    });
+    server.start();
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        seen.clear();
+        const Reply reply = send("POST", server.url() + "from/" + std::to_string(status), "a=1");
+        EXPECT_EQ(reply.body, "{}");
+        EXPECT_EQ(reply.outcome.status, 200);
+        EXPECT_EQ(seen, std::vector<std::string>{"POST 3 a=1"});
+    }
+}
+
 // A certificate made for this test: issued by nobody the machine trusts.
 class SelfSignedServerTest : public HttpRequestTest {
 protected:
@@ -262,6 +290,39 @@ TEST_F(SelfSignedServerTest, IsRefusedUnlessCertificateCheckingIsOff)
     const Reply unchecked = send("POST", server.url("https") + "api/updates", "a=1", 4096, trusting);
     EXPECT_EQ(unchecked.result, 2);
     EXPECT_EQ(unchecked.body, "{}");
+}
+
+// What was sent over a secure link is never sent again in the clear.
+TEST_F(SelfSignedServerTest, RedirectFromHttpsToHttpIsRefused)
+{
+    LoopbackServer plain;
+    int plainRequests = 0;
+    plain.routes().Post("/api/updates", [&](const httplib::Request&, httplib::Response& response) {
+        ++plainRequests;
+        response.set_content("{}", "application/json");
+    });
+    plain.start();
+    LoopbackServer secure((m_folder / "cert.pem").string(), (m_folder / "key.pem").string());
+    ASSERT_TRUE(secure.valid());
+    secure.routes().Post("/api/updates", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(plain.url() + "api/updates", 302);
+    });
+    secure.routes().Post("/secure", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(secure.url("https") + "api/ok", 302);
+    });
+    secure.routes().Post("/api/ok", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("{}", "application/json");
+    });
+    secure.start();
+    HttpSettings trusting;
+    trusting.checkCertificate = false;
+
+    const Reply refused = send("POST", secure.url("https") + "api/updates", "a=1", 4096, trusting);
+    EXPECT_EQ(refused.outcome.lastError, CURLE_UNSUPPORTED_PROTOCOL);
+    EXPECT_EQ(refused.outcome.status, 302);
+    EXPECT_EQ(plainRequests, 0);
+    // From HTTPS to HTTPS is followed.
+    EXPECT_EQ(send("POST", secure.url("https") + "secure", "a=1", 4096, trusting).body, "{}");
 }
 
 } // namespace

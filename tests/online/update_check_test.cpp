@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <map>
 
 #include "loopback_server.h"
@@ -41,6 +42,28 @@ protected:
             response.set_content(found == answers.end() ? "{}" : found->second, "application/json");
         });
         server.start();
+    }
+
+    struct Checked {
+        UpdateList list;
+        std::string lastCheck; // the date stored after the check
+    };
+    // Checks `rows` (the program's own by default) against `server` with the
+    // given bound for the whole check; the stored date was "2026-1-1".
+    Checked check(const std::string& server, std::vector<UpdateRow> rows = ApplicationUpdateRows(),
+                  std::chrono::milliseconds bound = std::chrono::seconds(10))
+    {
+        Checked checked;
+        checked.list.begin(rows);
+        LastCheckFile lastCheck(m_folder);
+        lastCheck.store("2026-1-1");
+        StopEvent stop;
+        UpdateServer asked{server, {}, bound};
+        RunUpdateCheck(checked.list.listedRows(), asked, lastCheck, "2026-12-13", stop,
+                       [&](std::size_t index, UpdateResult result) { checked.list.takeResult(index, std::move(result)); });
+        checked.list.finish();
+        checked.lastCheck = lastCheck.readOrStart("2027-1-1");
+        return checked;
     }
 
     std::filesystem::path m_folder;
@@ -90,6 +113,76 @@ TEST_F(UpdateCheckTest, ServerThatIsNotThereLeavesNoInformation)
         list.finish();
         EXPECT_EQ(list.windowStatus(), UpdateWindowStatus::NoInformation);
     }
+}
+
+// Every answer that is not a usable one fails the check with its reason, and
+// leaves the last check's date alone.
+TEST_F(UpdateCheckTest, AnswersThatAreNoAnswerFailTheCheckWithTheirReason)
+{
+    const struct {
+        const char* name;
+        int status;
+        std::string body;
+        UpdateFault fault;
+    } cases[] = {
+        {"server error", 500, R"({"name":"AP","version":"9999"})", UpdateFault::ServerError},
+        {"not found", 404, "{}", UpdateFault::ServerError},
+        {"malformed JSON", 200, R"({"name":"AP",)", UpdateFault::BadAnswer},
+        {"JSON but no object", 200, "[1]", UpdateFault::BadAnswer},
+        {"empty body", 200, "", UpdateFault::EmptyAnswer},
+        {"oversized body", 200, R"({"name":")" + std::string(kUpdateAnswerBytes, 'x') + R"("})",
+         UpdateFault::OversizedAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.routes().Post("/api/updates", [&c](const httplib::Request&, httplib::Response& response) {
+            response.status = c.status;
+            response.set_content(c.body, "application/json");
+        });
+        server.start();
+        const Checked checked = check(server.url());
+        EXPECT_EQ(checked.list.windowStatus(), UpdateWindowStatus::NoInformation);
+        EXPECT_EQ(checked.list.fault(), c.fault);
+        ASSERT_EQ(checked.list.rows().size(), 1u);
+        EXPECT_EQ(checked.list.rows()[0].status, kRowFailed);
+        EXPECT_EQ(checked.list.rows()[0].name, "AP");
+        EXPECT_EQ(checked.lastCheck, "2026-1-1");
+    }
+}
+
+TEST_F(UpdateCheckTest, RedirectLoopFailsTheCheck)
+{
+    LoopbackServer server;
+    int asked = 0;
+    server.routes().Post("/api/updates", [&](const httplib::Request&, httplib::Response& response) {
+        ++asked;
+        response.set_redirect("/api/updates", 302);
+    });
+    server.start();
+    const Checked checked = check(server.url());
+    EXPECT_EQ(checked.list.fault(), UpdateFault::RedirectLoop);
+    EXPECT_EQ(checked.list.windowStatus(), UpdateWindowStatus::NoInformation);
+    EXPECT_LE(asked, 6);
+}
+
+// Four rows against a server that never answers: the whole check, not each
+// row, is bounded; every row is a time-out.
+TEST_F(UpdateCheckTest, SilentServerIsBoundedForTheWholeCheck)
+{
+    int port = 0;
+    UniqueFd silent = testing::LoopbackSocket(true, &port);
+    std::vector<UpdateRow> rows = ApplicationUpdateRows();
+    for (UpdateRow& row : rows)
+        row.currentVersion = row.currentVersion ? row.currentVersion : 0x0101;
+    const auto started = std::chrono::steady_clock::now();
+    const Checked checked = check("http://127.0.0.1:" + std::to_string(port) + "/", rows, std::chrono::milliseconds(600));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(checked.list.rows().size(), 4u);
+    for (const UpdateResult& result : checked.list.results())
+        EXPECT_EQ(result.fault, UpdateFault::TimedOut);
+    EXPECT_EQ(checked.list.windowStatus(), UpdateWindowStatus::NoInformation);
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
 }
 
 TEST_F(UpdateCheckTest, StoppedCheckAsksNothingMore)

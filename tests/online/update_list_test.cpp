@@ -20,7 +20,7 @@ std::vector<UpdateRow> rows()
 UpdateResult noLink()
 {
     UpdateResult result;
-    result.name = kNoLinkServer;
+    result.fault = UpdateFault::Unreached;
     return result;
 }
 
@@ -61,15 +61,17 @@ TEST(UpdateListTest, WindowStatusFollowsTheAnswers)
         std::size_t failures;
     } cases[] = {
         {"every server unreached", {noLink(), noLink(), noLink()}, UpdateWindowStatus::NoInformation, 3},
-        {"some unreached, rest current",
+        {"some unreached, rest current: the check failed",
          {noLink(), offer(listed[1], "0105"), noLink()},
-         UpdateWindowStatus::UpToDate,
+         UpdateWindowStatus::NoInformation,
          2},
+        {"every row current", {offer(listed[0], "0101"), offer(listed[1], "0105"), offer(listed[2], "1")},
+         UpdateWindowStatus::UpToDate, 0},
         {"one offers an update", {noLink(), offer(listed[1], "0106"), noLink()}, UpdateWindowStatus::UpdateFound, 2},
-        {"answers that are not JSON count as checked",
-         {ReadUpdateAnswer(listed[0], "<html>"), ReadUpdateAnswer(listed[1], ""), noLink()},
-         UpdateWindowStatus::UpToDate,
-         1},
+        {"answers that are not JSON fail",
+         {ReadUpdateAnswer(listed[0], "<html>"), ReadUpdateAnswer(listed[1], ""), offer(listed[2], "1")},
+         UpdateWindowStatus::NoInformation,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,12 +97,14 @@ TEST(UpdateListTest, UnreachedRowKeepsItsDefaults)
     UpdateList list;
     list.begin(rows());
     list.takeResult(1, noLink());
+    EXPECT_EQ(list.rows()[1].status, kRowFailed);
     EXPECT_EQ(list.rows()[1].name, "KB");
     EXPECT_EQ(list.rows()[1].versionInUse, "V0105");
     EXPECT_EQ(list.results()[1].name, "KB");
 }
 
-TEST(UpdateListTest, ConfirmThenProgressCarriesTheTickedRowsThrough)
+// Nothing is downloaded here: confirming hands over the ticked rows' pages.
+TEST(UpdateListTest, ConfirmGivesTheDownloadPagesOfTheTickedRows)
 {
     UpdateList list;
     list.begin(rows());
@@ -112,14 +116,12 @@ TEST(UpdateListTest, ConfirmThenProgressCarriesTheTickedRowsThrough)
     ASSERT_EQ(list.windowStatus(), UpdateWindowStatus::UpdateFound);
     EXPECT_FALSE(list.setChecked(2, true)); // nothing to update there
     ASSERT_TRUE(list.setChecked(0, false));
-    EXPECT_TRUE(list.mayClose());
 
-    list.confirm();
+    EXPECT_EQ(list.confirm(), std::vector<std::string>{"https://x/f"});
     EXPECT_EQ(list.rows()[0].status, kRowNeedsUpdate); // not ticked: stays offered
     EXPECT_FALSE(list.rows()[0].checkEnabled);
-    EXPECT_EQ(list.rows()[1].status, kRowWaiting);
+    EXPECT_EQ(list.rows()[1].status, kRowNeedsUpdate);
     EXPECT_FALSE(list.updateButtonEnabled());
-    EXPECT_FALSE(list.mayClose());
 
     list.setCurrentRow(1);
     list.applyProgress(UpdateProgress::Percent, 40);
@@ -132,7 +134,20 @@ TEST(UpdateListTest, ConfirmThenProgressCarriesTheTickedRowsThrough)
     // The row left over can be ticked again, and the window says so.
     EXPECT_TRUE(list.rows()[0].checkEnabled);
     EXPECT_EQ(list.windowStatus(), UpdateWindowStatus::UpdateFound);
-    EXPECT_TRUE(list.mayClose());
+}
+
+TEST(UpdateListTest, OnlyWebPagesAreHandedOver)
+{
+    for (const char* path : {"file:///etc/passwd", "javascript:alert(1)", "p", "", "http:///x"}) {
+        SCOPED_TRACE(path);
+        UpdateList list;
+        list.begin(rows());
+        UpdateResult result = ReadUpdateAnswer(list.listedRows()[1], std::string(R"({"name":"KB","path":")") + path +
+                                                                         R"(","version":"0106"})");
+        list.takeResult(1, result);
+        list.finish();
+        EXPECT_TRUE(list.confirm().empty());
+    }
 }
 
 TEST(UpdateListTest, LastDoneRowLeavesEverythingUpToDate)

@@ -236,7 +236,7 @@ TEST_F(KeyboardScreenTest, GifImportFillsTheFreeFramesOnly)
     EXPECT_EQ(mark(19), (PixelColour{0, 20, 0}));
 
     // An oversized one changes nothing.
-    test::GifSpec huge = test::NumberedGif(2, 2, 1);
+    test::GifPicture huge = test::NumberedGif(2, 2, 1);
     huge.canvasWidth = huge.canvasHeight = 12000;
     test::WriteGif(m_root / "huge.gif", huge);
     EXPECT_EQ(m_screen.ImportFrames(store(), m_root / "huge.gif"), ImportError::TooLarge);

@@ -145,11 +145,11 @@ TEST_F(PictureIoTest, OversizedGifIsRefusedFromItsHeader)
 {
     // Tiny frames on a 12000 x 12000 canvas: a decoder would allocate the
     // whole canvas (432 MB) before the first frame.
-    test::GifSpec spec = test::NumberedGif(2, 2, 1);
-    spec.canvasWidth = 12000;
-    spec.canvasHeight = 12000;
+    test::GifPicture format = test::NumberedGif(2, 2, 1);
+    format.canvasWidth = 12000;
+    format.canvasHeight = 12000;
     const std::filesystem::path gif = file("huge.gif");
-    test::WriteGif(gif, spec);
+    test::WriteGif(gif, format);
     const auto start = std::chrono::steady_clock::now();
     const ScreenImport read = ReadAnimation(gif, m_screen, 20);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
@@ -159,7 +159,7 @@ TEST_F(PictureIoTest, OversizedGifIsRefusedFromItsHeader)
 
 TEST_F(PictureIoTest, BrokenAnimationsAreRefused)
 {
-    test::GifSpec cut = test::NumberedGif(8, 4, 3);
+    test::GifPicture cut = test::NumberedGif(8, 4, 3);
     cut.cut = 40;
     test::WriteGif(file("cut.gif"), cut);
     std::ofstream(file("junk.avi")) << "RIFF but not really a video file of any kind";

@@ -14,7 +14,7 @@ namespace vantorix::test {
 // bits: large, but simple and valid. `canvas` overrides the logical screen
 // size in the header (a huge canvas with tiny frames); `cut` drops that
 // many bytes from the end.
-struct GifSpec {
+struct GifPicture {
     int width = 0;
     int height = 0;
     std::vector<std::vector<std::uint32_t>> frames;
@@ -23,10 +23,10 @@ struct GifSpec {
     std::size_t cut = 0;
 };
 
-inline std::vector<std::uint8_t> GifBytes(const GifSpec& spec)
+inline std::vector<std::uint8_t> GifBytes(const GifPicture& format)
 {
     std::vector<std::uint32_t> palette;
-    for (const auto& frame : spec.frames)
+    for (const auto& frame : format.frames)
         for (std::uint32_t colour : frame)
             if (std::find(palette.begin(), palette.end(), colour) == palette.end() && palette.size() < 256)
                 palette.push_back(colour);
@@ -37,21 +37,21 @@ inline std::vector<std::uint8_t> GifBytes(const GifSpec& spec)
         out.push_back(static_cast<std::uint8_t>(value & 0xFF));
         out.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
     };
-    u16(spec.canvasWidth ? spec.canvasWidth : spec.width);
-    u16(spec.canvasHeight ? spec.canvasHeight : spec.height);
+    u16(format.canvasWidth ? format.canvasWidth : format.width);
+    u16(format.canvasHeight ? format.canvasHeight : format.height);
     out.insert(out.end(), {0xF7, 0, 0}); // global palette of 256, 8 bits
     for (std::uint32_t colour : palette)
         out.insert(out.end(), {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
                                static_cast<std::uint8_t>(colour)});
     // Loop forever (application extension), as animations do.
     out.insert(out.end(), {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
-    for (const auto& frame : spec.frames) {
+    for (const auto& frame : format.frames) {
         out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0}); // 100 ms, keep the frame
         out.push_back(0x2C);
         u16(0);
         u16(0);
-        u16(spec.width);
-        u16(spec.height);
+        u16(format.width);
+        u16(format.height);
         out.push_back(0);
         out.push_back(8); // minimum code size
         std::vector<std::uint8_t> data;
@@ -82,25 +82,25 @@ inline std::vector<std::uint8_t> GifBytes(const GifSpec& spec)
         out.push_back(0);
     }
     out.push_back(0x3B);
-    out.resize(out.size() - std::min(spec.cut, out.size()));
+    out.resize(out.size() - std::min(format.cut, out.size()));
     return out;
 }
 
-inline void WriteGif(const std::filesystem::path& path, const GifSpec& spec)
+inline void WriteGif(const std::filesystem::path& path, const GifPicture& format)
 {
-    const std::vector<std::uint8_t> bytes = GifBytes(spec);
+    const std::vector<std::uint8_t> bytes = GifBytes(format);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
 // `count` frames of one colour each: frame i is 0x000100 * (i + 1) (green
 // levels), so a frame is known by its colour.
-inline GifSpec NumberedGif(int width, int height, int count)
+inline GifPicture NumberedGif(int width, int height, int count)
 {
-    GifSpec spec{width, height, {}, 0, 0, 0};
+    GifPicture format{width, height, {}, 0, 0, 0};
     for (int i = 0; i < count; ++i)
-        spec.frames.emplace_back(static_cast<std::size_t>(width * height), static_cast<std::uint32_t>(0x000100 * (i + 1)));
-    return spec;
+        format.frames.emplace_back(static_cast<std::size_t>(width * height), static_cast<std::uint32_t>(0x000100 * (i + 1)));
+    return format;
 }
 
 } // namespace vantorix::test

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -75,7 +76,8 @@ protected:
         rows[1].currentVersion = 0x0105;
         rows[3].currentVersion = 1000;
         rows[3].versionText = "V1.0.0.0";
-        return {folder / "settings.ini", folder, [rows] { return rows; }, [] { return std::string("2026-12-13"); }};
+        return {folder / "settings.ini", folder, [rows] { return rows; }, [] { return std::string("2026-12-13"); },
+                [this](const std::string& page) { opened.push_back(page); }};
     }
 
     CSetWnd& open()
@@ -114,12 +116,17 @@ protected:
     std::filesystem::path folder;
     LoopbackServer server;
     std::atomic<int> requests{0};
+    std::vector<std::string> opened; // the download pages handed to the browser
     std::unique_ptr<CSetWnd> window;
 };
 
 TEST_F(SetWndTest, EveryStatusHasAnEnglishAndAChineseText)
 {
-    std::vector<QString> keys = {QStringLiteral("UpdateNotAllowedText")};
+    std::vector<QString> keys = {QStringLiteral("UpdateNotAllowedText"), QStringLiteral("UpdateCancelText"),
+                                 QStringLiteral("UpdateServerLabelText"), QStringLiteral("UpdateServerSaveText")};
+    for (const UpdateFaultRow& row : kUpdateFaults)
+        if (!row.textKey.empty())
+            keys.push_back(QString::fromLatin1(row.textKey.data(), row.textKey.size()));
     for (const UpdateRowStatusRow& row : kUpdateRowStatuses)
         keys.push_back(QString::fromLatin1(row.textKey.data(), row.textKey.size()));
     for (const std::string_view key : kUpdateWindowTextKeys)
@@ -169,7 +176,7 @@ TEST_F(SetWndTest, AsksFirstAndContactsNothingUntilAllowed)
     EXPECT_FALSE(SettingsStore(folder / "settings.ini").flag("Update", "Allowed").has_value());
 
     // Not allowed is not remembered as a refusal: the next opening asks again.
-    ASSERT_TRUE(window->tryClose());
+    window->tryClose();
     open();
     EXPECT_TRUE(part(QStringLiteral("update_permission_layout"))->isVisible());
     EXPECT_EQ(requests, 0);
@@ -213,13 +220,18 @@ TEST_F(SetWndTest, AllowedCheckFindsTheUpdateAndShowsItInBothLanguages)
 
 TEST_F(SetWndTest, WindowStatusTellsWhatTheCheckFound)
 {
+    LoopbackServer failing;
+    failing.routes().Post("/api/updates", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("{}", "application/json");
+    });
+    failing.start();
     const struct {
         std::string server;
         const char* statusKey;
-        QString after;
     } cases[] = {
-        {"http://127.0.0.1:1/", "NoUpdateInfoText", QString()},
-        {"", "NoUpdateInfoText", QString()},
+        {"http://127.0.0.1:1/", "NoUpdateInfoText"},
+        {failing.url(), "UpdateServerErrorText"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
@@ -227,45 +239,104 @@ TEST_F(SetWndTest, WindowStatusTellsWhatTheCheckFound)
         open(); // allowed before: the check starts without a question
         EXPECT_FALSE(part(QStringLiteral("update_permission_layout"))->isVisible());
         ASSERT_TRUE(waitForCheck());
-        EXPECT_EQ(status(), skin.texts().text(QLatin1String(c.statusKey)) + c.after);
-        ASSERT_TRUE(window->tryClose());
+        EXPECT_EQ(status(), skin.texts().text(QLatin1String(c.statusKey)));
+        ASSERT_TRUE(skin.texts().load(QStringLiteral("lan_cn.xml")));
+        EXPECT_EQ(status(), skin.texts().text(QLatin1String(c.statusKey)));
+        EXPECT_NE(status(), QString());
+        ASSERT_TRUE(skin.texts().load(QStringLiteral("lan_en.xml")));
+        window->tryClose();
     }
 
-    // Every row up to date: the date of the check before this one.
-    std::ofstream(folder / "updatetime.config") << R"({"updatelasttime": {"value": "2026-12-1"}})";
-    server.routes().Post("/api/updates", [](const httplib::Request&, httplib::Response& response) {
+    // Every row up to date: the date of this check, not of the one before.
+    std::ofstream(folder / "updatetime.config") << R"({"updatelasttime": {"value": "2025-1-1"}})";
+    LoopbackServer current;
+    current.routes().Post("/api/updates", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("{}", "application/json");
     });
-    writeSettings("[Update]\nAllowed=1\nServer=http://127.0.0.1:" + std::to_string(server.port()) + "/other/\n");
+    current.start();
+    writeSettings("[Update]\nAllowed=1\nServer=" + current.url() + "\n");
     open();
     ASSERT_TRUE(waitForCheck());
     EXPECT_EQ(window->updatePage().list().windowStatus(), UpdateWindowStatus::UpToDate);
-    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateIsLastText")) + QStringLiteral("2026-12-1"));
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateIsLastText")) + QStringLiteral("2026-12-13"));
 }
 
-TEST_F(SetWndTest, RefusesToCloseWhileAnUpdateIsUnderWay)
+// Nothing is contacted without a server, and the window says so instead of
+// "could not be reached"; the field sets one and the check follows.
+TEST_F(SetWndTest, NoServerSaysSoAndTheFieldSetsOne)
+{
+    writeSettings("[Update]\nAllowed=1\n");
+    open();
+    EXPECT_FALSE(window->updatePage().checking());
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateNoServerText")));
+    EXPECT_EQ(requests, 0);
+
+    auto* field = part<QLineEdit>(QStringLiteral("update_server_edit"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    for (const char* refused : {"ftp://x/", "127.0.0.1", "http://"}) {
+        field->setText(QLatin1String(refused));
+        click("update_server_save_btn");
+        EXPECT_FALSE(SettingsStore(folder / "settings.ini").value("Update", "Server").has_value()) << refused;
+    }
+    field->setText(QString::fromStdString(server.url()));
+    click("update_server_save_btn");
+    EXPECT_EQ(SettingsStore(folder / "settings.ini").value("Update", "Server"), server.url());
+    ASSERT_TRUE(waitForCheck());
+    EXPECT_EQ(requests, 3);
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("HaveUpdateInfoText")));
+
+    // The next opening shows the server kept.
+    window->tryClose();
+    open();
+    EXPECT_EQ(part<QLineEdit>(QStringLiteral("update_server_edit"))->text(), QString::fromStdString(server.url()));
+}
+
+// No download happens here: "Update selected" hands the download pages to the
+// browser and the window still closes, by its button, Escape or the window
+// manager.
+TEST_F(SetWndTest, ClosesAfterUpdateSelected)
 {
     writeSettings("[Update]\nAllowed=1\nServer=" + server.url() + "\n");
+    for (const char* how : {"closebtn", "escape", "close"}) {
+        SCOPED_TRACE(how);
+        opened.clear();
+        open();
+        ASSERT_TRUE(waitForCheck());
+        click("update_fw_and_ap");
+        click("update_OK_btn");
+        EXPECT_EQ(opened, std::vector<std::string>{"https://x/kb"});
+        EXPECT_EQ(window->updatePage().list().rows()[1].status, kRowNeedsUpdate);
+        EXPECT_FALSE(part(QStringLiteral("update_OK_btn"))->isEnabled());
+        EXPECT_EQ(part<QStackedWidget>(QStringLiteral("get_update_tab_layout"))->currentIndex(), 0);
+
+        if (std::string_view(how) == "closebtn")
+            click("closebtn");
+        else if (std::string_view(how) == "escape")
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        else
+            window->close();
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+TEST_F(SetWndTest, CancelEndsACheckThatWaitsForAnAnswer)
+{
+    int port = 0;
+    UniqueFd silent = vantorix::testing::LoopbackSocket(true, &port);
+    writeSettings("[Update]\nAllowed=1\nServer=http://127.0.0.1:" + std::to_string(port) + "/\n");
     open();
-    ASSERT_TRUE(waitForCheck());
-    click("update_fw_and_ap");
-    click("update_OK_btn");
-    EXPECT_EQ(window->updatePage().list().rows()[1].status, kRowWaiting);
-    EXPECT_FALSE(part(QStringLiteral("update_OK_btn"))->isEnabled());
-    EXPECT_EQ(part<QStackedWidget>(QStringLiteral("get_update_tab_layout"))->currentIndex(), 0);
+    ASSERT_TRUE(window->updatePage().checking());
+    EXPECT_TRUE(part(QStringLiteral("update_cancel_btn"))->isVisible());
 
-    window->close();
-    EXPECT_TRUE(window->isVisible());
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_TRUE(window->isVisible());
-    click("closebtn");
-    EXPECT_TRUE(window->isVisible());
-
-    window->updatePage().setCurrentRow(1);
-    window->updatePage().applyProgress(UpdateProgress::Done, 0);
-    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateIsLastText")) + QStringLiteral("2026-12-13"));
-    click("closebtn");
-    EXPECT_FALSE(window->isVisible());
+    const auto started = std::chrono::steady_clock::now();
+    click("update_cancel_btn");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_FALSE(window->updatePage().checking());
+    EXPECT_FALSE(part(QStringLiteral("update_cancel_btn"))->isVisible());
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateCancelledText")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status(), skin.texts().text(QStringLiteral("UpdateCancelledText")));
 }
 
 TEST_F(SetWndTest, ClosingEndsACheckThatWaitsForAnAnswer)

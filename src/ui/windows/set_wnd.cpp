@@ -35,6 +35,8 @@ CSetWnd::CSetWnd(const Skin& skin, UpdateEnvironment environment, QWidget* owner
         .on(click, QStringLiteral("update_deny_btn"), [this](const Notification&) { m_updates->deny(); })
         .on(click, QStringLiteral("update_fw_and_ap"), [this](const Notification&) { m_updates->showList(); })
         .on(click, QStringLiteral("update_OK_btn"), [this](const Notification&) { m_updates->confirm(); })
+        .on(click, QStringLiteral("update_cancel_btn"), [this](const Notification&) { m_updates->cancel(); })
+        .on(click, QStringLiteral("update_server_save_btn"), [this](const Notification&) { m_updates->saveServer(); })
         .on(QLatin1String(notify::kItemSelect), kLanguageList,
             [this](const Notification& n) { chooseLanguage(static_cast<int>(n.wParam)); })
         .on(QLatin1String(notify::kSelectChanged), kBatteryNoticeCheck,
@@ -111,13 +113,10 @@ void CSetWnd::showEvent(QShowEvent* event)
     }
 }
 
-bool CSetWnd::tryClose()
+void CSetWnd::tryClose()
 {
-    if (!m_updates->mayClose())
-        return false;
     m_updates->stop();
     done(0);
-    return true;
 }
 
 void CSetWnd::reject()
@@ -127,10 +126,6 @@ void CSetWnd::reject()
 
 void CSetWnd::closeEvent(QCloseEvent* event)
 {
-    if (!m_updates->mayClose()) {
-        event->ignore();
-        return;
-    }
     m_updates->stop();
     SkinDialog::closeEvent(event);
 }

@@ -14,9 +14,8 @@ namespace vantorix::ui {
 // the language list "Language_combox_info", its update page
 // (UpdatePageView) and the caption buttons "closebtn" and "minbtn". A pick
 // in the language list is handed to the owner (languageChosen), which
-// applies it. The check starts when the window is first shown. It refuses
-// to close while an update row is waiting, downloading or installing;
-// closing ends a check under way. Its result is always 0. The check box
+// applies it. The check starts when the window is first shown; closing
+// ends a check under way. Its result is always 0. The check box
 // "battery_notice_check" shows and keeps the battery notices setting.
 class CSetWnd : public SkinDialog {
     Q_OBJECT
@@ -40,8 +39,8 @@ public:
 
     void setDpi(int dpi) { SkinDialog::setDpi(dpi, kDpiErrorLine); }
 
-    // Closes the window unless an update is under way; false when refused.
-    bool tryClose();
+    // Closes the window, ending a check under way.
+    void tryClose();
 
     void reject() override;
 

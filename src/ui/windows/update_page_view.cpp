@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include <QDesktopServices>
 #include <QLayout>
+#include <QUrl>
 
 #include "online/last_check_file.h"
 #include "online/update_check.h"
@@ -61,8 +63,17 @@ UpdatePageView::UpdatePageView(const Skin& skin, QWidget* root, UpdateEnvironmen
     m_confirm = findControl<QPushButton>(root, QStringLiteral("update_OK_btn"));
     m_pages = findControl<QStackedWidget>(root, QStringLiteral("get_update_tab_layout"));
     m_rowsBox = findControl<QWidget>(root, QStringLiteral("device_update_list_info"));
+    m_cancel = findControl<QPushButton>(root, QStringLiteral("update_cancel_btn"));
+    m_serverEdit = findControl<QLineEdit>(root, QStringLiteral("update_server_edit"));
     if (!m_environment.today)
         m_environment.today = TodayCheckDate;
+    if (!m_environment.openPage)
+        m_environment.openPage = [](const std::string& page) {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(page), QUrl::StrictMode));
+        };
+    if (m_serverEdit)
+        m_serverEdit->setText(
+            QString::fromStdString(ReadUpdateSettings(SettingsStore(m_environment.settingsFile)).server));
     // The up-to-date status carries a date after its text.
     connect(&skin.texts(), &TextResources::languageChanged, this, [this] { showStatus(); });
     m_list.begin({});
@@ -110,6 +121,14 @@ void UpdatePageView::runCheck()
     stop();
     const UpdateSettings settings = ReadUpdateSettings(SettingsStore(m_environment.settingsFile));
     m_list.begin({});
+    m_cancelled = false;
+    // Without a server nothing is contacted, so nothing can have failed.
+    m_noServer = settings.server.empty();
+    if (m_noServer) {
+        showRows();
+        showStatus();
+        return;
+    }
     m_checking = true;
     if (m_pages)
         m_pages->setCurrentIndex(0);
@@ -121,7 +140,7 @@ void UpdatePageView::runCheck()
     m_relay->generation = ++m_generation;
     // The body owns copies of all it needs: it may outlive the page.
     m_worker.start([relay = m_relay, rowsOf = m_environment.rows,
-                    server = UpdateServer{settings.server, UpdateHttpSettings(settings)},
+                    server = UpdateServerOf(settings, settings.server),
                     folder = m_environment.dataFolder, today = m_environment.today()](const StopEvent& stop) {
         UpdateList listing;
         listing.begin(rowsOf ? rowsOf() : std::vector<UpdateRow>());
@@ -171,6 +190,9 @@ void UpdatePageView::finished()
 {
     m_list.finish();
     m_checking = false;
+    // A row that was answered has stored today's date as the last check.
+    if (m_list.failures() < m_list.rows().size())
+        m_lastCheck = m_environment.today();
     m_relay.reset();
     showRows();
     showStatus();
@@ -183,9 +205,34 @@ void UpdatePageView::showList()
         m_pages->setCurrentIndex(1);
 }
 
+void UpdatePageView::cancel()
+{
+    if (!m_checking)
+        return;
+    stop();
+    m_cancelled = true;
+    showRows();
+    showStatus();
+    Q_EMIT checkEnded();
+}
+
+bool UpdatePageView::saveServer()
+{
+    const std::string server = m_serverEdit ? m_serverEdit->text().trimmed().toStdString() : std::string();
+    if (!IsWebAddress(server))
+        return false;
+    SettingsStore store(m_environment.settingsFile);
+    if (!StoreUpdateServer(store, server))
+        return false;
+    if (ReadUpdateSettings(store).allowed)
+        runCheck();
+    return true;
+}
+
 void UpdatePageView::confirm()
 {
-    m_list.confirm();
+    for (const std::string& page : m_list.confirm())
+        m_environment.openPage(page);
     if (m_showList)
         m_showList->setEnabled(false);
     if (m_pages)
@@ -242,17 +289,28 @@ void UpdatePageView::showStatus()
     const bool unasked = asking || m_denied || (!m_checking && m_list.rows().empty() && m_generation == 0);
     if (m_busy)
         m_busy->setVisible(m_checking);
+    if (m_cancel)
+        m_cancel->setVisible(m_checking);
     if (m_statusImage)
         m_statusImage->setVisible(!m_checking && !asking);
     if (!m_statusText)
         return;
     m_statusText->setVisible(!asking);
+    if (!asking && !m_denied && (m_noServer || m_cancelled)) {
+        const char* key = m_noServer ? "UpdateNoServerText" : "UpdateCancelledText";
+        m_skin.texts().setText(m_statusText, QLatin1String(key), TextIs::Key);
+        return;
+    }
     if (unasked) {
         m_skin.texts().setText(m_statusText, QLatin1String(kNotAllowedKey), TextIs::Key);
         return;
     }
     const UpdateWindowStatus status = m_list.windowStatus();
-    QString text = m_skin.texts().text(latin(UpdateWindowTextKey(status)));
+    std::string_view key = UpdateWindowTextKey(status);
+    // A failed check says why.
+    if (status == UpdateWindowStatus::NoInformation && m_list.fault() != UpdateFault::None)
+        key = UpdateFaultOf(m_list.fault()).textKey;
+    QString text = m_skin.texts().text(latin(key));
     if (status == UpdateWindowStatus::UpToDate)
         text += QString::fromStdString(m_lastCheck);
     m_skin.texts().setText(m_statusText, text, TextIs::Finished);

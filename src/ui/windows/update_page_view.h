@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
@@ -30,11 +31,15 @@ struct UpdateEnvironment {
     // Called on the check's worker thread: it may look at the devices.
     std::function<std::vector<UpdateRow>()> rows;
     std::function<std::string()> today; // the local date as the last-check file keeps it
+    // Shows a download page the server named; the browser by default.
+    std::function<void(const std::string&)> openPage;
 };
 
 // The update page of the settings window: asks once for permission, then
-// checks on a worker thread and shows the list as answers come in. Binds to
-// the controls of "setwnd.ui" under `root`.
+// checks on a worker thread and shows the list as answers come in, or why the
+// check failed. Nothing is downloaded: confirming opens the download pages
+// the server named. The server's address is set in the page's own field.
+// Binds to the controls of "setwnd.ui" under `root`.
 class UpdatePageView : public QObject {
     Q_OBJECT
 public:
@@ -53,15 +58,20 @@ public:
     void allow();
     void deny();
 
-    // "update_fw_and_ap": the list; "update_OK_btn": confirm the ticked rows.
+    // "update_fw_and_ap": the list; "update_OK_btn": open the download pages
+    // of the ticked rows.
     void showList();
     void confirm();
+    // "update_cancel_btn": ends the check under way.
+    void cancel();
+    // "update_server_save_btn": keeps the field's address as the server and
+    // checks again; false when it is no http(s) address or was not kept.
+    bool saveServer();
 
     // Progress from the component that downloads and installs.
     void setCurrentRow(std::size_t index);
     void applyProgress(UpdateProgress kind, int value);
 
-    bool mayClose() const { return m_list.mayClose(); }
     bool checking() const { return m_checking; }
     const UpdateList& list() const { return m_list; }
     // The date the up-to-date status shows.
@@ -86,6 +96,8 @@ private:
     std::string m_lastCheck;
     bool m_checking = false;
     bool m_denied = false;
+    bool m_noServer = false;
+    bool m_cancelled = false;
     int m_generation = 0; // of the check whose answers are shown
     std::shared_ptr<Relay> m_relay;
     Worker m_worker;
@@ -95,6 +107,8 @@ private:
     QPointer<QLabel> m_statusText;
     QPointer<QPushButton> m_showList;
     QPointer<QPushButton> m_confirm;
+    QPointer<QPushButton> m_cancel;
+    QPointer<QLineEdit> m_serverEdit;
     QPointer<QStackedWidget> m_pages;
     QPointer<QWidget> m_rowsBox;
     std::vector<QPointer<CUpdateInfoListItemUI>> m_rows;
