@@ -40,7 +40,7 @@ void SettingsBinding::openSettingsWindow()
     HidBackend* backend = &m_backend;
     ui::CSetWnd settings(m_skin,
                          {SettingsStore::user().file(), UserDataFolder(),
-                          [backend] { return AttachedUpdateRows(*backend); }, TodayCheckDate},
+                          [backend] { return AttachedUpdateRows(*backend); }, TodayCheckDate, {}},
                          &m_window);
     LanguageBinding& languages = m_window.languages();
     QStringList captionKeys;

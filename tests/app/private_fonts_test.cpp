@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <QFontDatabase>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 

@@ -131,7 +131,7 @@ protected:
     {
         {
             ui::CSetWnd settings(*skin, {dataFolder / "settings.ini", dataFolder, [] { return std::vector<UpdateRow>(); },
-                                         [] { return std::string("2024-01-01"); }},
+                                         [] { return std::string("2024-01-01"); }, {}},
                                  window.get());
             settings.setLanguages({QStringLiteral("Language_en_text"), QStringLiteral("Language_cn_text")}, 0);
             settings.setDpi(dpi);
