@@ -75,8 +75,9 @@ TEST_F(MacroCommandTest, EachActionOnTheFilesGivesThePagesNamesAndOutcomes)
         {"macro list mouse extra", 2, ""},
         {"macro import mouse", 2, ""},
         {"macro rename mouse a b", 2, ""},
-        // The key plays macro "2"; deleting "Combo" moves it down to 0.
-        {"keys set mouse 0 2", 0, ""},
+        // The back button plays macro "2" (the left button may not: it is the
+        // mouse's only one); deleting "Combo" moves it down to 0.
+        {"keys set mouse 4 2", 0, ""},
         {"macro delete mouse Combo", 0, ""},
         {"macro list mouse", 0, "0 2\n"},
     };
