@@ -14,6 +14,11 @@ if(VANTORIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     CCACHE_NOHASHDIR=1
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     ${VANTORIX_CCACHE})
+  # GCC's units on a precompiled header can only be cached with the header's
+  # use marked in their preprocessed text.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  endif()
 endif()
 
 set(VANTORIX_STD_HEADERS

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/regular_file.h"
 #include "scratch_folder.h"
 #include "screen/image_header.h"
 #include "screen/picture_io.h"
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto [kind, bytes] = fuzz::splitKind(data, size, kKindCount);
     const ScreenGeometry geometry{128, 64, 20, kind == kTurnedPicture || kind == kTurnedAnimation};
     const auto file = scratch().write(kind < kAnimation ? "picture.png" : "animation.gif", bytes);
-    (void)ReadImageHeader(file);
+    if (const UniqueFd opened = openRegularFile(file); opened.valid())
+        (void)ReadImageHeader(opened.get());
     const ScreenImport import = kind < kAnimation ? ReadPicture(file, geometry) : ReadAnimation(file, geometry, kMaxFrames);
     checkFrames(import, geometry);
     return 0;
