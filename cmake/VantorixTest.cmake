@@ -29,7 +29,7 @@ function(vantorix_add_test name)
   set(pch ${folder}_tests_pch)
   set(common_libs vantorix_test_support GTest::gtest GTest::gmock Threads::Threads)
 
-  if(NOT TARGET ${pch})
+  if(VANTORIX_PRECOMPILED_HEADERS AND NOT TARGET ${pch})
     _vantorix_add_test_pch(${pch} ${folder})
   endif()
   if(ARG_OWN_PROGRAM)
@@ -53,7 +53,7 @@ function(vantorix_add_test name)
   endif()
   # A program of its own is compiled as an executable (-fPIE), which the
   # folder's precompiled header (-fPIC) does not serve.
-  if(NOT ARG_OWN_PROGRAM)
+  if(VANTORIX_PRECOMPILED_HEADERS AND NOT ARG_OWN_PROGRAM)
     target_precompile_headers(${name} REUSE_FROM ${pch})
   endif()
 endfunction()
