@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -27,17 +28,7 @@ using vantorix::testing::contains;
 using vantorix::testing::PrivateSessionBus;
 using vantorix::testing::RunningProgram;
 
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + RunningProgram::kBound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& condition) { return vantorix::testing::waitForProgram(condition); }
 
 class ProgramSignalsTest : public CliFolderTest {
 protected:

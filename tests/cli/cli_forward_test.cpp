@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -39,20 +40,8 @@ using vantorix::testing::runCli;
 using vantorix::testing::RunningProgram;
 using vantorix::testing::readWholeFile;
 
-constexpr auto kBound = 20s;
-
 // Polls `condition` until it holds or the bound passes.
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + kBound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& condition) { return vantorix::testing::waitForProgram(condition); }
 
 int countOf(const std::string& text, const std::string& part)
 {

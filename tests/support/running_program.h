@@ -106,4 +106,18 @@ private:
     std::optional<int> m_status;
 };
 
+// Waits until `condition` holds for what another process does (its files,
+// its bus name), which gives no notice: looked at every 50 ms within the bound.
+template <typename Condition>
+bool waitForProgram(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + RunningProgram::kBound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 } // namespace vantorix::testing
